@@ -3,6 +3,8 @@
 #include <map>
 
 #include <gtk/gtk.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
@@ -36,6 +38,27 @@ void labelField(wxWindow* label, wxWindow* field) {
     GtkWidget* fieldWidget = field->GetHandle();
     if (labelWidget && fieldWidget && GTK_IS_LABEL(labelWidget))
         gtk_label_set_mnemonic_widget(GTK_LABEL(labelWidget), fieldWidget);
+    // A field that selects its text as it takes the focus is spoken as that
+    // selection alone ("100 selezionato"): the selection comes between the
+    // two focus notifications GTK sends, and the screen reader drops the
+    // label with the first of them.
+    g_object_set(gtk_settings_get_default(), "gtk-entry-select-on-focus", FALSE, nullptr);
+}
+
+void announceAsDialog(wxWindow* dialog) {
+    if (GtkWidget* widget = dialog->GetHandle())
+        if (AtkObject* accessible = gtk_widget_get_accessible(widget)) atk_object_set_role(accessible, ATK_ROLE_DIALOG);
+}
+
+wxButton* createCancelButton(wxWindow* dialog) {
+    // Not the stock identifier, which would bring the stock label; the
+    // dialog's Esc and its hidden Alt+F4 item still close it as cancelled.
+    auto* button = new wxButton(dialog, wxID_ANY, wxS("Annulla"));
+    if (auto* owner = wxDynamicCast(dialog, wxDialog)) {
+        owner->SetEscapeId(button->GetId());
+        button->Bind(wxEVT_BUTTON, [owner](wxCommandEvent&) { owner->EndModal(wxID_CANCEL); });
+    }
+    return button;
 }
 
 namespace {

@@ -23,8 +23,19 @@ void useItalianToolkitTexts();
 extern std::function<std::string(wxWindow* parent)> chooseFileToOpen;
 
 // Makes label the accessible label of field, which a screen reader then
-// speaks when the field gets the focus.
+// speaks when the field gets the focus. Fields no longer select their text
+// as they take the focus (see why in the code).
 void labelField(wxWindow* label, wxWindow* field);
+
+// Makes the screen reader announce the window as a dialog, with its title,
+// when it opens; a wxDialog on GTK is announced as a plain frame.
+void announceAsDialog(wxWindow* dialog);
+
+// A button that closes a dialog as cancelled, labelled "Annulla" whatever
+// the system's language: the toolkit's stock Cancel button keeps the
+// system's own label (seen: "Cancel"), which the screen reader speaks.
+class wxButton;
+wxButton* createCancelButton(wxWindow* dialog);
 
 // Shows a frame (which, unlike a dialog, can have a menu bar) modally: every
 // other window is disabled until endModalFrame is called for it.

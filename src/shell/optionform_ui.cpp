@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/dirdlg.h>
 #include <wx/radiobut.h>
@@ -33,7 +34,7 @@ TOptionForm::TOptionForm(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxS("Opzioni"), wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
     // Created in the keyboard order; the sizers below place them.
     Button1 = new wxButton(this, wxID_OK, wxS("OK"));
-    Button2 = new wxButton(this, wxID_CANCEL, wxS("Annulla"));
+    Button2 = createCancelButton(this);
     Button3 = new wxButton(this, wxID_ANY, wxS("Cambia cartella libreria"));
     auto* folderLabel = new wxStaticText(this, wxID_ANY, wxS("Cartella libreria"));
     Edit1 = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(420, -1), wxTE_READONLY);
@@ -41,6 +42,10 @@ TOptionForm::TOptionForm(wxWindow* parent)
     Edit2 = new wxTextCtrl(this, wxID_ANY, wxS("100"));
     UpDown1 = new wxSpinButton(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     UpDown1->SetRange(kMinZoom, kMaxZoom);
+    // The arrows belong to the field, which the Up and Down keys step too:
+    // on GTK the up-down control is a field of its own, a second stop
+    // showing the same number.
+    gtk_widget_set_can_focus(UpDown1->GetHandle(), FALSE);
     UpDown1->SetValue(100);
     GroupBox1 = new wxStaticBox(this, wxID_ANY, wxS("Colore sfondo"));
     RadioButton1 = new wxRadioButton(GroupBox1, wxID_ANY, wxS("Bianco"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);

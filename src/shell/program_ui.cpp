@@ -1,5 +1,9 @@
 #include "shell/program_ui.h"
 
+#include <initializer_list>
+
+#include "platform/desktop_ui.h"
+
 #include "search/bookmarkform_ui.h"
 #include "search/infobookform_ui.h"
 #include "search/modifytextform_ui.h"
@@ -24,6 +28,10 @@ ProgramWindows::ProgramWindows(const std::string& commandLineFile) {
     InformazioniForm = new TInformazioniForm(MainForm);
     infobookForm = new TinfobookForm(ShowBookForm);
     SearchInBookForm = new TSearchInBookForm(ShowBookForm);
+    for (wxWindow* dialog : std::initializer_list<wxWindow*>{OptionForm, bookmarkForm, ModifyTextForm, FindText1,
+                                                             pageForm, ShowCommandForm, InformazioniForm,
+                                                             infobookForm, SearchInBookForm})
+        announceAsDialog(dialog);
 }
 
 ProgramWindows::~ProgramWindows() {

@@ -15,6 +15,7 @@
 #include <wx/webview.h>
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 #include <unistd.h>
 
 namespace viewer {
@@ -85,6 +86,33 @@ int wxKeyCode(guint keyval) {
     return static_cast<int>(ch);  // 0 for keys without a character
 }
 
+// WebKit's accessible for its widget reports no state but the focus, so
+// when the widget takes the focus a screen reader speaks it as unavailable
+// ("non disponibile") before the page's own focus. It stands for a document
+// that can be used: its class is made to report the states of one, and the
+// screen reader, which keeps the states it was told of, is told them.
+constexpr AtkStateType kUsableStates[] = {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_FOCUSABLE,
+                                         ATK_STATE_VISIBLE, ATK_STATE_SHOWING};
+AtkStateSet* (*webKitRefStateSet)(AtkObject*) = nullptr;
+
+AtkStateSet* usableWidgetStates(AtkObject* accessible) {
+    AtkStateSet* states = webKitRefStateSet(accessible);
+    if (!atk_state_set_contains_state(states, ATK_STATE_DEFUNCT))
+        for (const AtkStateType state : kUsableStates) atk_state_set_add_state(states, state);
+    return states;
+}
+
+void reportWidgetAsUsable(GtkWidget* widget) {
+    AtkObject* accessible = gtk_widget_get_accessible(widget);
+    if (!accessible) return;
+    AtkObjectClass* type = ATK_OBJECT_GET_CLASS(accessible);
+    if (type->ref_state_set && type->ref_state_set != &usableWidgetStates) {
+        webKitRefStateSet = type->ref_state_set;
+        type->ref_state_set = &usableWidgetStates;
+    }
+    for (const AtkStateType state : kUsableStates) atk_object_notify_state_change(accessible, state, TRUE);
+}
+
 std::string toUtf8(const wxString& s) {
     const wxScopedCharBuffer buffer = s.utf8_str();
     return std::string(buffer.data(), buffer.length());
@@ -101,8 +129,13 @@ HtmlView::HtmlView(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     web_->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &HtmlView::onScriptResult, this);
     // Keys are taken from the web view's own widget before WebKit acts on
     // them: wxWidgets sees only the keys the page has left unhandled.
-    if (auto* widget = static_cast<GtkWidget*>(web_->GetNativeBackend()))
+    if (auto* widget = static_cast<GtkWidget*>(web_->GetNativeBackend())) {
         g_signal_connect(widget, "key-press-event", G_CALLBACK(&HtmlView::onNativeKeyPress), this);
+        // A screen reader reads the page line by line through WebKit's caret:
+        // without it the arrow keys only scroll, and nothing is spoken.
+        webkit_settings_set_enable_caret_browsing(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget)), TRUE);
+        reportWidgetAsUsable(widget);
+    }
     Bind(wxEVT_SIZE, &HtmlView::onSize, this);
     // Only the document takes the focus: the frame around it must be no
     // nameless stop for the keyboard or the screen reader.
@@ -251,7 +284,16 @@ void HtmlView::onSize(wxSizeEvent& event) {
     event.Skip();
 }
 
-void HtmlView::SetFocus() { web_->SetFocus(); }
+void HtmlView::SetFocus() {
+    // wxWebView gives the focus to the scrolled window around WebKit's view,
+    // where the page does not have it and a screen reader finds no document.
+    if (auto* widget = static_cast<GtkWidget*>(web_->GetNativeBackend())) {
+        reportWidgetAsUsable(widget);
+        gtk_widget_grab_focus(widget);
+    }
+    else
+        web_->SetFocus();
+}
 
 std::optional<json::Value> HtmlView::call(std::string_view operation, const std::string& jsonArgs,
                                           bool evenWhenBusy) {
@@ -317,33 +359,13 @@ int HtmlView::verticalScrollPosition() {
     return answer ? answer->toInt(-1) : -1;
 }
 
+int HtmlView::readingOffset() {
+    const auto answer = call("readingOffset", "[]");
+    return answer ? answer->toInt(-1) : -1;
+}
+
 HtmlView::Element HtmlView::getElementById(std::string_view id) {
     return elementFrom(call("getElementById", "[" + json::quote(id) + "]"));
-}
-
-HtmlView::Element HtmlView::createAnchor(std::string_view href, std::string_view text,
-                                         std::string_view id) {
-    return elementFrom(call("createAnchor", "[" + json::quote(href) + "," + json::quote(text) +
-                                                "," + json::quote(id) + "]"));
-}
-
-bool HtmlView::insertBefore(Element target, Element newElement) {
-    if (!current(target.document) || !current(newElement.document) || !target || !newElement)
-        return false;
-    const auto answer = call("insertBefore", "[" + arg(target) + "," + arg(newElement) + "]");
-    return answer && answer->boolean;
-}
-
-bool HtmlView::scrollIntoView(Element element) {
-    if (!current(element.document) || !element) return false;
-    const auto answer = call("scrollIntoView", "[" + arg(element) + "]");
-    return answer && answer->boolean;
-}
-
-bool HtmlView::focusElement(Element element) {
-    if (!current(element.document) || !element) return false;
-    const auto answer = call("focus", "[" + arg(element) + "]");
-    return answer && answer->boolean;
 }
 
 bool HtmlView::removeNode(Element element) {
@@ -421,9 +443,24 @@ bool HtmlView::scrollIntoView(const TextRange& range) {
     return answer && answer->boolean;
 }
 
-HtmlView::Element HtmlView::firstElementAtOrBelow(int offset) {
-    return elementFrom(call("firstElementAtOrBelow", "[" + std::to_string(offset) + "]"));
+HtmlView::Landing HtmlView::land(const std::string& jsonArgs) {
+    Landing landing;
+    const auto answer = call("land", jsonArgs);
+    if (!answer) return landing;
+    if (const json::Value* focused = answer->get("focused")) landing.focused = focused->boolean;
+    if (const json::Value* text = answer->get("text")) landing.text = text->string;
+    return landing;
 }
+
+HtmlView::Landing HtmlView::landOnId(std::string_view id) { return land("[\"id\"," + json::quote(id) + "]"); }
+
+HtmlView::Landing HtmlView::landAtOffset(int offset) {
+    return land("[\"offset\"," + std::to_string(offset) + "]");
+}
+
+HtmlView::Landing HtmlView::landOnFirstText() { return land("[\"text\"]"); }
+
+HtmlView::Landing HtmlView::landAtCaret() { return land("[\"caret\"]"); }
 
 std::vector<HtmlView::WrappedMatch> HtmlView::wrapMatches(std::string_view text,
                                                           std::string_view before,

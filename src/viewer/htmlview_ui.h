@@ -87,6 +87,12 @@ public:
 
     // The document's vertical scroll offset in pixels, -1 when unreadable.
     int verticalScrollPosition();
+    // Where the reader is, as an offset that landAtOffset finds again: the
+    // top of the block holding the caret while the caret is in view (a
+    // screen reader reads at the caret), else the scroll position; -1 when
+    // unreadable.
+    int readingOffset();
+    // The focus goes to the document itself, not to the frame around it.
     void SetFocus() override;
     bool AcceptsFocus() const override { return false; }
     bool AcceptsFocusFromKeyboard() const override { return false; }
@@ -101,12 +107,6 @@ public:
 
     // Document operations.
     Element getElementById(std::string_view id);
-    // createElement("A") with its href, innerText and id set; not yet inserted.
-    Element createAnchor(std::string_view href, std::string_view text, std::string_view id);
-    // insertAdjacentElement("beforebegin"): newElement becomes target's preceding sibling.
-    bool insertBefore(Element target, Element newElement);
-    bool scrollIntoView(Element element);  // element top to view top
-    bool focusElement(Element element);    // true when the element has the focus
     bool removeNode(Element element);      // with its content
     std::optional<int> offsetTop(Element element);
     std::string innerText(Element element);
@@ -125,10 +125,29 @@ public:
     bool pasteHTML(TextRange& range, std::string_view markup);
     bool scrollIntoView(const TextRange& range);
 
-    // Whole loops in one call each. The first body element whose offsetTop is
-    // at least offset:
-    Element firstElementAtOrBelow(int offset);
-    // Every match of text (as findText finds them) replaced by before + n +
+    // Landing: where a jump or a return to the document leaves the reader.
+    // Each removes the jump marker of an earlier landing, inserts a new one
+    // (a link "#local", text "*", id "hitlink") just before the element
+    // landed on, puts the caret at the first text from there and gives the
+    // marker the focus. The marker is labelled with that line of text, which
+    // the screen reader speaks as the marker takes the focus; the next line
+    // down is the one after it.
+    struct Landing {
+        bool focused = false;  // the marker stands and has the focus
+        std::string text;      // what the marker tells the screen reader
+        explicit operator bool() const { return focused; }
+    };
+    // On the element with this id (or anchor name), scrolled to the top.
+    Landing landOnId(std::string_view id);
+    // On the first body element whose offsetTop is at least offset; the
+    // document is then scrolled to exactly offset.
+    Landing landAtOffset(int offset);
+    // On the first text of the document.
+    Landing landOnFirstText();
+    // On the line of the caret, the page left as it is: where the reader was.
+    Landing landAtCaret();
+
+    // Whole loops in one call each. Every match of text (as findText finds them) replaced by before + n +
     // middle + the match's markup + after, n counting from 1; with
     // scrollEach each wrapped match is scrolled to the top in turn.
     std::vector<WrappedMatch> wrapMatches(std::string_view text, std::string_view before,
@@ -139,6 +158,7 @@ private:
     std::optional<json::Value> call(std::string_view operation, const std::string& jsonArgs,
                                     bool evenWhenBusy = false);
     Element elementFrom(const std::optional<json::Value>& answer);
+    Landing land(const std::string& jsonArgs);
     std::string arg(const Element& e) const;
     bool current(long document) const { return document == document_ && !Busy(); }
 

@@ -12,6 +12,7 @@
 #include "platform/desktop_ui.h"
 #include "platform/errortext.h"
 #include "platform/fileio.h"
+#include "platform/fileurl.h"
 #include "platform/messages_ui.h"
 #include "platform/wxtext.h"
 #include "shell/mainform_ui.h"
@@ -44,14 +45,10 @@ enum MenuId {
     ID_AiutoComandi1,
 };
 
-
-// The jump marker: a small link just before the element a jump lands on,
-// which takes the focus so that the screen reader goes on reading there.
-void placeJumpMarker(viewer::HtmlView& view, viewer::HtmlView::Element target) {
-    const viewer::HtmlView::Element marker = view.createAnchor("#local", "*", "hitlink");
-    if (!marker || !view.insertBefore(target, marker)) return;
-    if (!view.scrollIntoView(target)) return;
-    view.focusElement(marker);
+// What follows the first "#" of a table-of-contents link; empty without one.
+std::string linkFragment(const std::string& link) {
+    const size_t hash = link.find('#');
+    return hash == std::string::npos ? std::string() : link.substr(hash + 1);
 }
 
 }  // namespace
@@ -219,6 +216,8 @@ void TShowBookForm::openAutoBookmark() {
     if (!index.Empty()) {
         const int first = index.Get(0).spineIndex;
         currentSpine = first == epub::kNoSpineIndex ? 0 : first;
+        // The entry's fragment is landed on as a table-of-contents jump is.
+        createlink = linkFragment(index.Get(0).Link);
         EmbeddedWB1->NavigateHref(epubfolderdoc, index.Get(0).Link);
     } else if (!spine.Empty()) {
         currentSpine = 0;
@@ -228,31 +227,28 @@ void TShowBookForm::openAutoBookmark() {
 }
 
 void TShowBookForm::saveAutoBookmark() {
-    readingposition::writeReadingPosition(epubFolder, {EmbeddedWB1->verticalScrollPosition(), currentSpine});
+    readingposition::writeReadingPosition(epubFolder, {EmbeddedWB1->readingOffset(), currentSpine});
 }
 
 void TShowBookForm::goToOffset(int offset) {
     EmbeddedWB1->SetFocus();
-    const viewer::HtmlView::Element element = EmbeddedWB1->firstElementAtOrBelow(offset);
-    if (!element) return;
-    placeJumpMarker(*EmbeddedWB1, element);
-    EmbeddedWB1->scrollTo(0, offset);
+    EmbeddedWB1->landAtOffset(offset);
 }
 
 void TShowBookForm::goToAnchor(const std::string& id) {
     EmbeddedWB1->SetFocus();
-    const viewer::HtmlView::Element element = EmbeddedWB1->getElementById(id);
-    if (element) placeJumpMarker(*EmbeddedWB1, element);
+    // A fragment that names nothing: the chapter from its top, spoken from
+    // its first text all the same.
+    if (!EmbeddedWB1->landOnId(fileurl::percentDecode(id))) EmbeddedWB1->landOnFirstText();
 }
 
 void TShowBookForm::openIndexEntry(int n) {
     if (!book || n < 0 || n >= book->MyIndexList.Count()) return;
     if (const viewer::HtmlView::Element marker = EmbeddedWB1->getElementById("hitlink")) EmbeddedWB1->removeNode(marker);
     const epub::TMyIndex& entry = book->MyIndexList.Get(n);
-    createlink.clear();
     Cercaancora1->Enable(false);
     Cancellaricerca1->Enable(false);
-    if (const auto hash = entry.Link.find('#'); hash != std::string::npos) createlink = entry.Link.substr(hash + 1);
+    createlink = linkFragment(entry.Link);
     if (entry.spineIndex != epub::kNoSpineIndex) currentSpine = entry.spineIndex;
     showTree(false);
     EmbeddedWB1->NavigateHref(epubfolderdoc, entry.Link);
@@ -266,6 +262,9 @@ void TShowBookForm::EmbeddedWB1DocumentComplete() {
     Cancellaricerca1->Enable(false);
     if (createlink.empty()) {
         EmbeddedWB1->SetFocus();
+        // Without a jump still to come the reader lands on the chapter's
+        // first text, so that the screen reader speaks where reading begins.
+        if (!loadautoBookmark && !gotosearchItem) EmbeddedWB1->landOnFirstText();
     } else {
         goToAnchor(createlink);
         createlink.clear();
@@ -294,7 +293,14 @@ void TShowBookForm::Indice1Click() {
 
 void TShowBookForm::Libro1Click() {
     showTree(false);
+    returnToDocument();
+}
+
+void TShowBookForm::returnToDocument() {
     EmbeddedWB1->SetFocus();
+    // Back where the reader was, spoken again; a chapter still loading lands
+    // when it has loaded.
+    if (!EmbeddedWB1->Busy()) EmbeddedWB1->landAtCaret();
 }
 
 void TShowBookForm::showChapter(int spine) {
@@ -312,6 +318,10 @@ void TShowBookForm::Capitolosuccessivo1Click() {
 
 void TShowBookForm::AiutoComandi1Click() {
     windows_.ShowCommandForm->showHelpFile(windows_.MainForm->FolderProg + "/bookcmd.txt");
+    if (TreeView1->IsShown())
+        TreeView1->SetFocus();
+    else
+        returnToDocument();
 }
 
 void TShowBookForm::openSelectedEntry() {

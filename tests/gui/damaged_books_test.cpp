@@ -78,13 +78,15 @@ TEST_F(Damaged, AMissingChapterIsNamedAndTheBookIsReadAllTheSame) {
             // Every entry shows its chapter, or a page that names the
             // missing one, and the reader stays in the document.
             const auto shows = [&](int n) {
+                // The page's first line is spoken as the reader lands.
                 return n == missing ? !form.EmbeddedWB1->Busy() &&
-                                          script(form, "document.body.textContent") ==
-                                              "Questo capitolo non si trova nel libro: " + name
+                                          script(form, "document.querySelector('p').textContent") ==
+                                              "Questo capitolo non si trova nel libro: " + name &&
+                                          landingText(form).starts_with("Questo capitolo")
                                     : showsChapter(form, n);
             };
             shown.push_back(gui::waitFor([&] { return shows(1); }));
-            focusInDocument = gui::waitFor([&] { return gui::hasFocus(form.EmbeddedWB1->webView()); });
+            focusInDocument = gui::waitFor([&] { return pageHasFocus(form); });
             for (const int entry : {1, 2, 0}) {
                 form.openIndexEntry(entry);
                 shown.push_back(gui::waitFor([&] { return shows(entry + 1); }));
@@ -177,7 +179,7 @@ TEST_F(Damaged, AReadOnlyBookIsReadAndEveryRefusedWriteIsReported) {
     size_t messagesWhileReading = 0;
     read([&](TShowBookForm& form) {
         shown = gui::waitFor([&] { return showsChapter(form, 1); });
-        focusInDocument = gui::waitFor([&] { return gui::hasFocus(form.EmbeddedWB1->webView()); });
+        focusInDocument = gui::waitFor([&] { return pageHasFocus(form); });
         messagesWhileReading = messages.seen.size();
     });
     EXPECT_TRUE(shown);

@@ -3,10 +3,12 @@
 #include "harness.h"
 
 #include "platform/fileio.h"
+#include "platform/json.h"
 #include "shell/program_ui.h"  // completes the harness's program type
 #include "viewer/htmlview_ui.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include <gtk/gtk.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
+#include <webkit2/webkit2.h>
 
 namespace fs = std::filesystem;
 using viewer::HtmlView;
@@ -44,6 +47,8 @@ protected:
         view_ = new HtmlView(frame_);
         view_->setDocumentCompleteHandler([this](HtmlView&) { ++completions_; });
         frame_->Show();
+        // Without a window manager a window is active only when raised.
+        frame_->Raise();
         gui::processPending();
     }
     void TearDown() override {
@@ -122,9 +127,9 @@ TEST_F(HtmlViewTest, MissingFileAndQuickSuccessionEachCompleteOnce) {
 TEST_F(HtmlViewTest, ReloadDropsChangesReadsTheFileAndReportsNothing) {
     const std::string path = put("c.xhtml", chapter("<p id=\"p\">Prima</p>"));
     navigateAndSettle(path);
-    const HtmlView::Element marker = view_->createAnchor("#local", "segno", "hitlink");
-    ASSERT_TRUE(view_->insertBefore(view_->getElementById("p"), marker));
-    ASSERT_TRUE(view_->getElementById("hitlink"));
+    ASSERT_TRUE(view_->landOnId("p"));
+    const HtmlView::Element marker = view_->getElementById("hitlink");
+    ASSERT_TRUE(marker);
 
     const int before = completions_;
     view_->reloadDocument();
@@ -154,6 +159,9 @@ TEST_F(HtmlViewTest, OperationsAreSafeWhileLoadingAndOnMissingElements) {
     EXPECT_FALSE(view_->bodyScrollHeight().has_value());
     EXPECT_EQ(view_->bodyAllCount(), 0);
     EXPECT_FALSE(view_->removeNode(old));
+    EXPECT_FALSE(view_->landOnId("top"));
+    EXPECT_FALSE(view_->landOnFirstText());
+    EXPECT_EQ(view_->readingOffset(), -1);
     HtmlView::TextRange loadingRange = view_->createTextRange();
     EXPECT_FALSE(view_->findText(loadingRange, "Fine"));
     EXPECT_TRUE(view_->wrapMatches("Fine", "<a>", "", "</a>", false).empty());
@@ -162,19 +170,17 @@ TEST_F(HtmlViewTest, OperationsAreSafeWhileLoadingAndOnMissingElements) {
     const int before = completions_;
     ASSERT_TRUE(gui::waitFor([&] { return completions_ > before; }));
 
-    EXPECT_FALSE(view_->focusElement(old));  // from the document before
+    EXPECT_FALSE(view_->removeNode(old));  // from the document before
     const HtmlView::Element none = view_->getElementById("manca");
     EXPECT_FALSE(none);
     EXPECT_FALSE(view_->offsetTop(none).has_value());
     EXPECT_EQ(view_->innerText(none), "");
-    EXPECT_FALSE(view_->scrollIntoView(none));
-    EXPECT_FALSE(view_->insertBefore(none, view_->createAnchor("#", "x", "y")));
     EXPECT_FALSE(view_->bodyAllItem(100000));
     EXPECT_FALSE(view_->bodyAllItem(-1));
-    // A detached element can be neither focused nor scrolled to.
-    const HtmlView::Element detached = view_->createAnchor("#", "x", "z");
-    EXPECT_FALSE(view_->focusElement(detached));
-    EXPECT_FALSE(view_->getElementById("z"));
+    // A landing on nothing leaves no marker.
+    EXPECT_FALSE(view_->landOnId("manca"));
+    EXPECT_FALSE(view_->landAtOffset(100000));
+    EXPECT_FALSE(view_->getElementById("hitlink"));
 }
 
 TEST_F(HtmlViewTest, ACommandQueuedDuringAScriptRunsAfterItAndEachGetsItsOwnAnswer) {
@@ -202,29 +208,103 @@ TEST_F(HtmlViewTest, ElementOperations) {
     EXPECT_EQ(view_->offsetTop(fine), 3020);
     EXPECT_EQ(view_->offsetTop(view_->getElementById("top")), 0);
     EXPECT_EQ(view_->bodyScrollHeight(), 3640);
-    EXPECT_EQ(view_->firstElementAtOrBelow(0).index, view_->getElementById("top").index);
-    EXPECT_EQ(view_->firstElementAtOrBelow(1).index, view_->getElementById("gap").index);
-    EXPECT_EQ(view_->firstElementAtOrBelow(21).index, fine.index);
-    EXPECT_FALSE(view_->firstElementAtOrBelow(100000));
-
     view_->scrollTo(0, 700);
     EXPECT_EQ(view_->verticalScrollPosition(), 700);
-    ASSERT_TRUE(view_->scrollIntoView(fine));
-    EXPECT_EQ(view_->verticalScrollPosition(), 3020);
+    ASSERT_TRUE(view_->removeNode(view_->getElementById("gap")));
+    EXPECT_EQ(view_->bodyAllCount(), 3);
+    EXPECT_EQ(view_->offsetTop(fine), 20);
+}
 
-    // The jump marker: a link inserted before the element, which takes the focus.
-    const HtmlView::Element marker = view_->createAnchor("#local", "", "hitlink");
-    ASSERT_TRUE(view_->insertBefore(fine, marker));
-    EXPECT_EQ(view_->bodyAllItem(2).index, marker.index);
+// What the page says of the landing: the marker, where it stands, what it is
+// labelled, where the caret is, and whether the page has the focus.
+struct LandingState {
+    std::string markers, before, label, caretText, focusedId, pageFocus, markerStyle;
+};
+
+LandingState landingState(HtmlView& view) {
+    const std::optional<std::string> answer = view.runScript(
+        "(function () { var m = document.getElementById('hitlink'); var s = getSelection();"
+        " var c = s.rangeCount ? s.getRangeAt(0) : null;"
+        " return JSON.stringify([String(document.querySelectorAll('#hitlink').length),"
+        " m && m.nextElementSibling ? m.nextElementSibling.id : '', m ? m.getAttribute('aria-label') : '',"
+        " c && c.collapsed && c.startContainer.nodeType === 3 ? c.startContainer.data.substr(c.startOffset, 12) : '',"
+        " document.activeElement ? document.activeElement.id : '', String(document.hasFocus()),"
+        " m ? getComputedStyle(m).position : '']); })()");
+    if (!answer) return {};
+    const auto parts = json::parse(*answer);
+    if (!parts || parts->items.size() != 7) return {};
+    return {parts->items[0].string, parts->items[1].string, parts->items[2].string, parts->items[3].string,
+            parts->items[4].string, parts->items[5].string, parts->items[6].string};
+}
+
+TEST_F(HtmlViewTest, LandingLabelsTheMarkerWithTheLineWhereReadingGoesOnAndPutsTheCaretThere) {
+    navigateAndSettle(put("l.xhtml", chapter(
+        "<div id=\"vuoto\"></div><h1 id=\"titolo\">Il titolo</h1>"
+        "<p id=\"numero\"><a id=\"n3\"></a>3 Le prime parole</p>"
+        "<div style=\"height:3000px\"></div><p id=\"fine\">Fine del capitolo</p>"
+        "<div style=\"height:600px\"></div>")));
     view_->SetFocus();
-    EXPECT_TRUE(gui::waitFor([&] { return gui::hasFocus(view_->webView()); }));
-    EXPECT_TRUE(view_->focusElement(marker));
+    const int fineTop = view_->offsetTop(view_->getElementById("fine")).value_or(-1);
+    struct Case {
+        const char* name;
+        std::function<HtmlView::Landing()> land;
+        const char* before;  // the element the marker stands before
+        const char* text;    // its label: the line from the landing on
+    };
+    const Case cases[] = {
+        {"id", [&] { return view_->landOnId("titolo"); }, "titolo", "Il titolo"},
+        {"empty anchor", [&] { return view_->landOnId("n3"); }, "n3", "3 Le prime parole"},
+        {"first text", [&] { return view_->landOnFirstText(); }, "titolo", "Il titolo"},
+        {"offset", [&] { return view_->landAtOffset(fineTop - 5); }, "fine", "Fine del capitolo"},
+    };
+    for (const Case& c : cases) {
+        const HtmlView::Landing landing = c.land();
+        EXPECT_TRUE(landing) << c.name;
+        EXPECT_EQ(landing.text, c.text) << c.name;
+        const LandingState state = landingState(*view_);
+        EXPECT_EQ(state.markers, "1") << c.name;  // the earlier marker is gone
+        EXPECT_EQ(state.before, c.before) << c.name;
+        EXPECT_EQ(state.label, c.text) << c.name;
+        EXPECT_EQ(std::string(c.text).substr(0, 12), state.caretText) << c.name;
+        EXPECT_EQ(state.focusedId, "hitlink") << c.name;
+        EXPECT_EQ(state.pageFocus, "true") << c.name;
+        // Out of the flow: the page keeps its layout.
+        EXPECT_EQ(state.markerStyle, "absolute") << c.name;
+        EXPECT_EQ(view_->offsetTop(view_->getElementById("fine")), fineTop) << c.name;
+    }
+    // After an offset landing the page stands at exactly that offset, and the
+    // reader's place is the element landed on.
+    EXPECT_EQ(view_->verticalScrollPosition(), fineTop - 5);
+    EXPECT_EQ(view_->readingOffset(), fineTop);
+
+    // Back at the caret, moved on meanwhile: its line, the page left as it is.
+    view_->scrollTo(0, 0);
+    ASSERT_TRUE(view_->runScript("getSelection().collapse(document.getElementById('numero').lastChild, 2); 'ok'"));
+    const HtmlView::Landing back = view_->landAtCaret();
+    EXPECT_TRUE(back);
+    EXPECT_EQ(back.text, "3 Le prime parole");
+    EXPECT_EQ(view_->verticalScrollPosition(), 0);
+    EXPECT_EQ(landingState(*view_).before, "numero");
+    EXPECT_EQ(view_->readingOffset(), view_->offsetTop(view_->getElementById("numero")));
+}
+
+TEST_F(HtmlViewTest, ALandingWithoutTextIsLabelledByItsImageOrTheDocumentTitle) {
+    navigateAndSettle(put("img.xhtml", chapter("<div id=\"c\"><img alt=\"Copertina del libro\" src=\"x.png\"/></div>")));
+    EXPECT_EQ(view_->landOnId("c").text, "Copertina del libro");
+    navigateAndSettle(put("vuoto.xhtml", chapter("<div id=\"c\" style=\"height:10px\"></div>")));
+    EXPECT_EQ(view_->landOnId("c").text, "t");  // the chapter's title
+}
+
+TEST_F(HtmlViewTest, TheFocusGoesToThePageItselfAndTheCaretIsOn) {
+    navigateAndSettle(put("f.xhtml", kLong));
+    view_->SetFocus();
     // Only the document itself takes the focus, not the frame around it.
+    EXPECT_TRUE(gui::waitFor([&] { return view_->runScript("String(document.hasFocus())") == "true"; }));
+    EXPECT_TRUE(gui::hasFocus(view_->webView()));
     EXPECT_FALSE(gtk_widget_get_can_focus(view_->GetHandle()));
     EXPECT_FALSE(gtk_widget_get_can_focus(view_->GetConnectWidget()));
-    ASSERT_TRUE(view_->removeNode(view_->getElementById("hitlink")));
-    EXPECT_FALSE(view_->getElementById("hitlink"));
-    EXPECT_EQ(view_->bodyAllCount(), 4);
+    auto* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_->webView()->GetNativeBackend()));
+    EXPECT_TRUE(webkit_settings_get_enable_caret_browsing(settings));
 }
 
 TEST_F(HtmlViewTest, TextRangeFindsPastesAndContinuesAfterThePaste) {
@@ -269,7 +349,6 @@ TEST_F(HtmlViewTest, WrapMatchesNumbersEveryMatchInOneCall) {
     EXPECT_EQ(matches[3].parentInnerText, "la casa");
     EXPECT_GT(view_->verticalScrollPosition(), 1000);  // the last match was scrolled to
     EXPECT_EQ(view_->innerText(view_->getElementById("hitlink2")), "CASA");
-    EXPECT_TRUE(view_->focusElement(view_->getElementById("hitlink1")));
     EXPECT_TRUE(view_->wrapMatches("", "<a>", "", "</a>", false).empty());
     EXPECT_TRUE(view_->wrapMatches("assente", "<a>", "", "</a>", false).empty());
 }

@@ -16,7 +16,7 @@ TEST_F(ReadingKeys, ShortcutsTypedInTheDocumentRunTheirOwnCommandOnce) {
     installBook(fixture::sampleBook(1));
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1); }));
-        ASSERT_TRUE(gui::waitFor([&] { return gui::hasFocus(form.EmbeddedWB1->webView()); }));
+        ASSERT_TRUE(gui::waitFor([&] { return pageHasFocus(form); }));
         wxMenuBar* bar = form.GetMenuBar();
         const int inChapter = bar->FindMenuItem(wxS("Cerca"), wxS("Trova nel capitolo"));
         const int inBook = bar->FindMenuItem(wxS("Cerca"), wxS("Trova nel libro"));

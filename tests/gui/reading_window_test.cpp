@@ -40,7 +40,8 @@ TEST_F(ReadingWindow, FirstOpeningPreparesEveryChapterOnceAndPutsTheFocusInTheDo
     std::string prepared;
     read([&](TShowBookForm& form) {
         EXPECT_TRUE(gui::waitFor([&] { return showsChapter(form, 1); }));
-        EXPECT_TRUE(gui::waitFor([&] { return gui::hasFocus(form.EmbeddedWB1->webView()); }));
+        // The reader lands on the chapter's first text, which is spoken.
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Capitolo 1"); })) << landingText(form);
         EXPECT_EQ(form.GetTitle(), wxS("Libro di prova"));
         EXPECT_FALSE(form.TreeView1->IsShown());
         EXPECT_FALSE(windows_->MainForm->IsShown());
@@ -78,19 +79,26 @@ TEST_F(ReadingWindow, TheTreeListsTheEntriesInOrderAndEnterLandsOnTheJumpMarker)
 
         form.TreeView1->Select(last);
         gui::pressKey(form.TreeView1, WXK_RETURN);
-        ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 3) && focusedId(form) == "hitlink"; }));
+        ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 3) && landedOn(form, "Paragrafo 4 del capitolo 3."); }))
+            << landingText(form);
         EXPECT_FALSE(form.TreeView1->IsShown());
         EXPECT_EQ(form.currentSpine, 2);
         EXPECT_EQ(script(form, "document.getElementById('hitlink').nextElementSibling.id"), "p4");
-        EXPECT_TRUE(gui::hasFocus(form.EmbeddedWB1->webView()));
+
+        // Back from the tree to the chapter: where the reader was.
+        gui::pressKey(form.EmbeddedWB1, WXK_F4);
+        ASSERT_TRUE(gui::waitFor([&] { return gui::hasFocus(form.TreeView1); }));
+        gui::pressKey(form.TreeView1, WXK_F5);
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Paragrafo 4 del capitolo 3."); })) << landingText(form);
+        EXPECT_FALSE(form.TreeView1->IsShown());
 
         // Enter on the title node opens the first entry; the old marker goes.
         gui::pressKey(form.EmbeddedWB1, WXK_F4);
         ASSERT_TRUE(gui::waitFor([&] { return gui::hasFocus(form.TreeView1); }));
         form.TreeView1->Select(model->allItems().front());
         gui::pressKey(form.TreeView1, WXK_RETURN);
-        ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1); }));
-        EXPECT_EQ(script(form, "String(document.querySelectorAll('#hitlink').length)"), "0");
+        ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1) && landedOn(form, "Capitolo 1"); }));
+        EXPECT_EQ(script(form, "String(document.querySelectorAll('#hitlink').length)"), "1");
     });
 }
 
@@ -104,13 +112,13 @@ TEST_F(ReadingWindow, PreviousAndNextChapterStopAtTheEnds) {
         EXPECT_FALSE(form.EmbeddedWB1->Busy());
         gui::pressKey(form.EmbeddedWB1, WXK_F7);
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 2); }));
-        EXPECT_TRUE(gui::waitFor([&] { return gui::hasFocus(form.EmbeddedWB1->webView()); }));
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Capitolo 2"); })) << landingText(form);
         gui::pressKey(form.EmbeddedWB1, WXK_F7);
         gui::processPending();
         EXPECT_EQ(form.currentSpine, 1);
         EXPECT_TRUE(showsChapter(form, 2));
         gui::pressKey(form.EmbeddedWB1, WXK_F6);
-        EXPECT_TRUE(gui::waitFor([&] { return showsChapter(form, 1); }));
+        EXPECT_TRUE(gui::waitFor([&] { return showsChapter(form, 1) && landedOn(form, "Capitolo 1"); }));
     });
 }
 
@@ -122,6 +130,8 @@ TEST_F(ReadingWindow, ClosingAndReopeningLandsAtTheSameChapterAndOffset) {
         gui::pressKey(form.EmbeddedWB1, WXK_F7);
         gui::pressKey(form.EmbeddedWB1, WXK_F7);
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 3); }));
+        // The reader scrolls away from the caret (with the mouse, say):
+        // the page is where reading goes on.
         form.EmbeddedWB1->scrollTo(0, 1500);
         ASSERT_TRUE(gui::waitFor([&] { return form.EmbeddedWB1->verticalScrollPosition() == 1500; }));
         offset = form.EmbeddedWB1->verticalScrollPosition();
@@ -131,10 +141,24 @@ TEST_F(ReadingWindow, ClosingAndReopeningLandsAtTheSameChapterAndOffset) {
     EXPECT_EQ(saved->spine, 2);
     EXPECT_EQ(saved->offset, offset);
 
+    std::string line, caretLine;
     read([&](TShowBookForm& form) {
-        ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 3) && focusedId(form) == "hitlink"; }));
+        ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 3) && pageHasFocus(form) && !landingText(form).empty(); }));
         EXPECT_TRUE(gui::waitFor([&] { return form.EmbeddedWB1->verticalScrollPosition() == offset; }));
         EXPECT_EQ(form.currentSpine, 2);
+        line = landingText(form);
+        EXPECT_EQ(line, script(form, "document.getElementById('hitlink').nextElementSibling.textContent"));
+        // Reading on with the caret, three lines down: that is the place.
+        for (int i = 0; i < 3; ++i) gui::pressKey(form.EmbeddedWB1, WXK_DOWN);
+        gui::waitFor([&] { return !script(form, "getSelection().anchorNode.parentNode.textContent").starts_with(line); },
+                     std::chrono::seconds(2));
+        caretLine = script(form, "getSelection().anchorNode.parentNode.textContent");
+    });
+    EXPECT_TRUE(line.starts_with("Riga ")) << line;
+    EXPECT_NE(caretLine, line);
+    read([&](TShowBookForm& form) {
+        EXPECT_TRUE(gui::waitFor([&] { return showsChapter(form, 3) && landedOn(form, caretLine); }))
+            << landingText(form) << " / " << caretLine;
     });
 }
 
@@ -157,7 +181,7 @@ TEST_F(ReadingWindow, AnEpub3BookWithOnlyANavigationDocumentOpensOnItsFirstEntry
     ASSERT_FALSE(fs::exists(packageFolder() / "toc.ncx"));
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1); }));
-        EXPECT_TRUE(gui::waitFor([&] { return gui::hasFocus(form.EmbeddedWB1->webView()); }));
+        EXPECT_TRUE(gui::waitFor([&] { return pageHasFocus(form); }));
         auto* model = static_cast<IndexTreeModel*>(form.TreeView1->GetModel());
         std::vector<std::string> rows;
         for (const wxDataViewItem& item : model->allItems()) rows.push_back(model->textOf(item).utf8_string());
@@ -188,5 +212,9 @@ TEST_F(ReadingWindow, CommandHelpShowsBookcmdFromTheProgramFolder) {
         form.GetEventHandler()->SafelyProcessEvent(event);
         EXPECT_TRUE(shown);
         EXPECT_FALSE(help->IsShown());
+        // Back in the chapter where the reader was, spoken again (the
+        // window manager, which the tests lack, would activate the window).
+        form.Raise();
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Capitolo 1"); })) << landingText(form);
     });
 }

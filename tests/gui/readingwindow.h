@@ -64,8 +64,20 @@ protected:
     static std::string heading(TShowBookForm& form) {
         return script(form, "var h=document.getElementById('inizio'); h ? h.textContent : ''");
     }
-    static std::string focusedId(TShowBookForm& form) {
-        return script(form, "document.activeElement ? document.activeElement.id : ''");
+    // Whether the page itself has the keyboard focus: GTK's focus widget is
+    // the document, and the document knows it has the focus.
+    static bool pageHasFocus(TShowBookForm& form) {
+        return gui::hasFocus(form.EmbeddedWB1->webView()) && script(form, "String(document.hasFocus())") == "true";
+    }
+    // What the screen reader speaks as the reader lands: the label of the
+    // jump marker, when the marker has the focus; empty otherwise.
+    static std::string landingText(TShowBookForm& form) {
+        return script(form, "var m = document.getElementById('hitlink');"
+                            " m && document.activeElement === m ? m.getAttribute('aria-label') : ''");
+    }
+    // Whether the reader has landed on this text, the page having the focus.
+    static bool landedOn(TShowBookForm& form, const std::string& text) {
+        return !form.EmbeddedWB1->Busy() && landingText(form) == text && pageHasFocus(form);
     }
     static bool showsChapter(TShowBookForm& form, int n) {
         return !form.EmbeddedWB1->Busy() && heading(form) == "Capitolo " + std::to_string(n);
