@@ -1,0 +1,184 @@
+"""What a blind reader hears: the program is used from the keyboard with the
+real Orca screen reader, and after every key what Orca says is checked
+against the book the test built. Each step is printed with what Orca said,
+so a failure tells what a user would have heard.
+
+    tests/listen/session.sh python3 tests/listen/listening_test.py PATH/TO/ravelund
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import listening  # noqa: E402
+from listening import Book, Chapter  # noqa: E402
+
+BOOK = Book("Viaggio in Italia", "Anna Rossi", [
+    Chapter("Capitolo primo: la partenza", [
+        "Il treno lasciò Milano all'alba.",
+        "Marta guardava i campi dal finestrino.",
+        "A Bologna salì un vecchio con un cane.",
+        "Il cane si addormentò sotto il sedile.",
+    ]),
+    Chapter("Capitolo secondo: Firenze", [
+        "Firenze la accolse con la pioggia.",
+        "L'albergo stava dietro il Duomo.",
+        "Dalla finestra si vedeva la cupola.",
+        "La sera mangiò da sola in una trattoria.",
+        "Il cameriere le consigliò la ribollita.",
+    ], section=("ponte", "Il Ponte Vecchio", [
+        "Sul ponte le botteghe erano ancora chiuse.",
+        "Un orafo alzava la serranda.",
+    ])),
+    Chapter("Capitolo terzo: Roma", [
+        "A Roma faceva già caldo.",
+        "Marta camminò fino al Tevere.",
+    ]),
+])
+ONE, TWO, THREE = BOOK.chapters
+# What the screen reader must never say alone for a place of the book.
+NAMELESS = ("non disponibile", "riquadro a scorrimento")
+
+
+def joined(said):
+    return " | ".join(u.text for u in said)
+
+
+def says(*texts):
+    """Every text is spoken, in this order."""
+    def check(said):
+        rest = joined(said)
+        for t in texts:
+            at = rest.find(t)
+            if at < 0:
+                return False
+            rest = rest[at + len(t):]
+        return True
+    check.expected = " … ".join(texts)
+    return check
+
+
+def lands_on(text):
+    """A landing: the jump marker takes the focus, spoken as the text where
+    reading goes on."""
+    return says(text + " collegamento")
+
+
+def reads(line):
+    """A line read with the caret: the first thing spoken is exactly it."""
+    def check(said):
+        return bool(said) and said[0].text.rstrip(".") == line.rstrip(".")
+    check.expected = line
+    return check
+
+
+def first_line(path):
+    with open(path, encoding="utf-8-sig") as f:
+        return f.readline().strip()
+
+
+def main(executable):
+    folder = os.path.dirname(os.path.abspath(executable))
+    help_library = first_line(os.path.join(folder, "libcmd.txt"))
+    help_book = first_line(os.path.join(folder, "bookcmd.txt"))
+    failures = []
+
+    with listening.Workdir() as work:
+        epub = os.path.join(work.path, "viaggio.epub")
+        listening.write_epub(epub, BOOK)
+        not_a_book = os.path.join(work.path, "appunti.epub")
+        with open(not_a_book, "w") as f:
+            f.write("Non sono un libro.\n")
+        orca = listening.Orca(work.path)
+
+        def step(key, expect, timeout=listening.TIMEOUT):
+            if key:
+                listening.press(key)
+            held, said = orca.wait_for(expect, timeout)
+            nameless = [u.text for u in said if u.text.rstrip(".") in NAMELESS]
+            ok = held and not nameless
+            print("[%s] %-14s %s" % (" ok " if ok else "FAIL", key or "(start)", joined(said) or "(nothing)"),
+                  flush=True)
+            if not ok:
+                why = "expected: %s" % expect.expected if not held else "nameless: %s" % ", ".join(nameless)
+                print("       %-14s %s" % ("", why), flush=True)
+                failures.append(key or "(start)")
+
+        program = listening.Program(executable, work.home, epub)
+        try:
+            # The library, with the book added from the command line.
+            step(None, says(BOOK.title, BOOK.author, "Nuovo"), timeout=30)
+            # Opening: the first entry, then the chapter line by line.
+            step("Return", lands_on(ONE.heading))
+            for line in ONE.lines[:3]:
+                step("Down", reads(line))
+            # The table of contents, and a jump into a chapter.
+            step("F4", says("livello albero"))
+            step("Down", says(ONE.heading))
+            step("Down", says(TWO.heading))
+            step("Down", says(TWO.section[1]))
+            step("Return", lands_on(TWO.section[1]))
+            step("Down", reads(TWO.section[2][0]))
+            # Next and previous chapter.
+            step("F7", lands_on(THREE.heading))
+            step("Down", reads(THREE.lines[0]))
+            step("F6", lands_on(TWO.heading))
+            step("Down", reads(TWO.lines[0]))
+            step("Down", reads(TWO.lines[1]))
+            # To the tree and back to the place in the chapter.
+            step("F4", says("livello albero"))
+            step("F5", lands_on(TWO.lines[1]))
+            step("Down", reads(TWO.lines[2]))
+            # The command help, and back.
+            step("alt+question", says("Aiuto comandi"))
+            step("Return", says("Aiuto", "dialogo", help_book))
+            step("Escape", lands_on(TWO.lines[2]))
+            # Back to the library, and the book reopens where reading stopped.
+            step("alt+F4", says(BOOK.title, BOOK.author))
+            step("Return", lands_on(TWO.lines[2]))
+            step("Down", reads(TWO.lines[3]))
+            step("alt+F4", says(BOOK.title, BOOK.author))
+            # The options dialog, every control with its label and role.
+            step("alt+f", says("File", "Aggiungi"))
+            step("Down", says("Elimina"))
+            step("Down", says("Opzioni"))
+            step("Return", says("Opzioni dialogo", "OK pulsante"))
+            step("Tab", says("Annulla pulsante"))
+            step("Tab", says("Cambia cartella libreria pulsante"))
+            step("Tab", says("Cartella libreria", "testo", work.home))
+            step("Tab", says("Percentuale zoom font", "testo", "100"))
+            step("Tab", says("Colore sfondo", "Bianco", "pulsante radio"))
+            step("Tab", says("OK pulsante"))
+            step("Escape", says(BOOK.title, BOOK.author))
+            # The library's help and the about box.
+            step("alt+question", says("Aiuto"))
+            step("Return", says("Aiuto dialogo", help_library))
+            step("Escape", says(BOOK.title, BOOK.author))
+            step("alt+question", says("Aiuto"))
+            step("Down", says("Informazioni"))
+            step("Return", says("Informazioni dialogo", "Chiudi pulsante"))
+            step("Escape", says(BOOK.title, BOOK.author))
+            # A question, with its Italian buttons; cancelled, the book stays.
+            step("alt+f", says("File", "Aggiungi"))
+            step("Down", says("Elimina"))
+            step("Return", says("Attenzione", "Vuoi cancellare il libro", "OK pulsante"))
+            step("Tab", says("Annulla pulsante"))
+            step("Return", says(BOOK.title, BOOK.author))
+            program.stop()
+            orca.quiet()
+            # A file that is no book is refused, and the message is spoken.
+            program = listening.Program(executable, work.home, not_a_book)
+            step(None, says("Attenzione", "File non valido", "OK pulsante"), timeout=30)
+            step("Return", says(BOOK.title, BOOK.author))
+        finally:
+            program.stop()
+            orca.stop()
+
+    print("listening: %d steps failed%s" % (len(failures), (": " + ", ".join(failures)) if failures else ""))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    sys.exit(main(sys.argv[1]))
