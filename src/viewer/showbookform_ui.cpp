@@ -223,7 +223,7 @@ void TShowBookForm::openAutoBookmark() {
         currentSpine = 0;
         EmbeddedWB1->NavigateHref(epubfolderdoc, spine.Get(0).Value);
     }
-    EmbeddedWB1->SetFocus();
+    focusView();
 }
 
 void TShowBookForm::saveAutoBookmark() {
@@ -231,12 +231,13 @@ void TShowBookForm::saveAutoBookmark() {
 }
 
 void TShowBookForm::goToOffset(int offset) {
-    EmbeddedWB1->SetFocus();
-    EmbeddedWB1->landAtOffset(offset);
+    focusView();
+    // Past the end of the chapter: from its top, spoken all the same.
+    if (!EmbeddedWB1->landAtOffset(offset)) EmbeddedWB1->landOnFirstText();
 }
 
 void TShowBookForm::goToAnchor(const std::string& id) {
-    EmbeddedWB1->SetFocus();
+    focusView();
     // A fragment that names nothing: the chapter from its top, spoken from
     // its first text all the same.
     if (!EmbeddedWB1->landOnId(fileurl::percentDecode(id))) EmbeddedWB1->landOnFirstText();
@@ -261,7 +262,7 @@ void TShowBookForm::EmbeddedWB1DocumentComplete() {
     Cercaancora1->Enable(false);
     Cancellaricerca1->Enable(false);
     if (createlink.empty()) {
-        EmbeddedWB1->SetFocus();
+        focusView();
         // Without a jump still to come the reader lands on the chapter's
         // first text, so that the screen reader speaks where reading begins.
         if (!loadautoBookmark && !gotosearchItem) EmbeddedWB1->landOnFirstText();
@@ -294,6 +295,12 @@ void TShowBookForm::Indice1Click() {
 void TShowBookForm::Libro1Click() {
     showTree(false);
     returnToDocument();
+}
+
+void TShowBookForm::focusView() {
+    // A chapter loaded while the tree is shown (the next chapter, say) does
+    // not take the focus from the tree the reader is in; "Libro" lands there.
+    if (!TreeView1->IsShown()) EmbeddedWB1->SetFocus();
 }
 
 void TShowBookForm::returnToDocument() {

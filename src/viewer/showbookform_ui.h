@@ -79,6 +79,8 @@ private:
     void Capitolosuccessivo1Click();
     void AiutoComandi1Click();
     void openSelectedEntry();
+    // Gives the view the keyboard focus unless the tree is shown.
+    void focusView();
     // Gives the document the focus back, the reader where the caret was.
     void returnToDocument();
     void showChapter(int spine);

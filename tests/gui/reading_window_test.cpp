@@ -122,6 +122,22 @@ TEST_F(ReadingWindow, PreviousAndNextChapterStopAtTheEnds) {
     });
 }
 
+TEST_F(ReadingWindow, TheNextChapterLoadedFromTheTreeLeavesTheFocusInTheTreeAndLibroLandsInIt) {
+    installBook(fixture::sampleBook(2));
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(gui::waitFor([&] { return landedOn(form, "Capitolo 1"); }));
+        gui::pressKey(form.EmbeddedWB1, WXK_F4);
+        ASSERT_TRUE(gui::waitFor([&] { return gui::hasFocus(form.TreeView1); }));
+        gui::pressKey(form.TreeView1, WXK_F7);
+        ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 2); }));
+        gui::processPending();
+        EXPECT_TRUE(form.TreeView1->IsShown());
+        EXPECT_TRUE(gui::hasFocus(form.TreeView1));
+        gui::pressKey(form.TreeView1, WXK_F5);
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Capitolo 2"); })) << landingText(form);
+    });
+}
+
 TEST_F(ReadingWindow, ClosingAndReopeningLandsAtTheSameChapterAndOffset) {
     installBook(longBook());
     int offset = 0;
