@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/button.h>
+#include <wx/dataview.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
@@ -43,6 +44,15 @@ void labelField(wxWindow* label, wxWindow* field) {
     // two focus notifications GTK sends, and the screen reader drops the
     // label with the first of them.
     g_object_set(gtk_settings_get_default(), "gtk-entry-select-on-focus", FALSE, nullptr);
+}
+
+void nameForScreenReader(wxWindow* control, const wxString& name) {
+    // The widget that takes the focus, inside a scrolled window for a text
+    // area, a list or a tree.
+    auto* view = wxDynamicCast(control, wxDataViewCtrl);
+    if (GtkWidget* widget = view ? view->GtkGetTreeView() : control->GetConnectWidget())
+        if (AtkObject* accessible = gtk_widget_get_accessible(widget))
+            atk_object_set_name(accessible, name.utf8_str());
 }
 
 void announceAsDialog(wxWindow* dialog) {

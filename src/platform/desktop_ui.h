@@ -6,6 +6,7 @@
 #include <string>
 
 class wxFrame;
+class wxString;
 class wxWindow;
 
 // The user's documents folder (My Documents on Windows).
@@ -26,6 +27,9 @@ extern std::function<std::string(wxWindow* parent)> chooseFileToOpen;
 // speaks when the field gets the focus. Fields no longer select their text
 // as they take the focus (see why in the code).
 void labelField(wxWindow* label, wxWindow* field);
+
+// The name a screen reader speaks for a control that has no label beside it.
+void nameForScreenReader(wxWindow* control, const wxString& name);
 
 // Makes the screen reader announce the window as a dialog, with its title,
 // when it opens; a wxDialog on GTK is announced as a plain frame.

@@ -64,6 +64,7 @@ void TMainForm::FormCreate() {
     ListView1->AppendTextColumn(wxS("Titolo"), wxDATAVIEW_CELL_INERT, 390);
     ListView1->AppendTextColumn(wxS("Autore"), wxDATAVIEW_CELL_INERT, 390);
     ListView1->AppendTextColumn(wxS("Ultima lettura"), wxDATAVIEW_CELL_INERT, 180);
+    nameForScreenReader(ListView1, wxS("Libreria"));
     ListView1->Bind(wxEVT_KEY_DOWN, &TMainForm::ListView1KeyDown, this);
     ListView1->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, &TMainForm::ListView1DblClick, this);
     ListView1->Bind(wxEVT_SET_FOCUS, &TMainForm::ListView1Enter, this);

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "platform/colours_ui.h"
+#include "platform/desktop_ui.h"
 #include "platform/fileio.h"
 #include "platform/messages_ui.h"
 #include "platform/wxtext.h"
@@ -22,6 +23,7 @@ TShowCommandForm::TShowCommandForm(wxWindow* parent, const TOptionForm& options)
     Memo1 = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                            wxTE_MULTILINE | wxTE_READONLY);
     Memo1->SetFont(wxFont(wxFontInfo(wxSize(0, 19)).FaceName(wxS("Verdana"))));
+    nameForScreenReader(Memo1, wxS("Comandi"));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(Memo1, 1, wxEXPAND);
     SetSizer(sizer);

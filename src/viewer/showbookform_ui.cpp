@@ -102,6 +102,7 @@ TShowBookForm::TShowBookForm(ProgramWindows& windows)
     TreeView1->AppendTextColumn(wxS("Indice"), 0, wxDATAVIEW_CELL_INERT, -1);
     TreeView1->SetFont(wxFont(wxFontInfo(wxSize(0, 15)).FaceName(wxS("Verdana"))));
     TreeView1->SetIndent(19);
+    nameForScreenReader(TreeView1, wxS("Indice"));
     TreeView1->Bind(wxEVT_KEY_DOWN, &TShowBookForm::TreeView1KeyDown, this);
     TreeView1->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, &TShowBookForm::TreeView1DblClick, this);
     TreeView1->Bind(wxEVT_SET_FOCUS, &TShowBookForm::TreeView1Enter, this);

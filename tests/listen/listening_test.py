@@ -131,13 +131,13 @@ def main(executable):
             step("Down", reads(TWO.lines[2]))
             # The command help, and back.
             step("alt+question", says("Aiuto comandi"))
-            step("Return", says("Aiuto", "dialogo", help_book))
+            step("Return", says("Aiuto", "dialogo", "Comandi sola lettura testo", help_book))
             step("Escape", lands_on(TWO.lines[2]))
             # Back to the library, and the book reopens where reading stopped.
-            step("alt+F4", says(BOOK.title, BOOK.author))
+            step("alt+F4", says("Libreria", BOOK.title, BOOK.author))
             step("Return", lands_on(TWO.lines[2]))
             step("Down", reads(TWO.lines[3]))
-            step("alt+F4", says(BOOK.title, BOOK.author))
+            step("alt+F4", says("Libreria", BOOK.title, BOOK.author))
             # The options dialog, every control with its label and role.
             step("alt+f", says("File", "Aggiungi"))
             step("Down", says("Elimina"))
@@ -152,7 +152,7 @@ def main(executable):
             step("Escape", says(BOOK.title, BOOK.author))
             # The library's help and the about box.
             step("alt+question", says("Aiuto"))
-            step("Return", says("Aiuto dialogo", help_library))
+            step("Return", says("Aiuto dialogo", "Comandi sola lettura testo", help_library))
             step("Escape", says(BOOK.title, BOOK.author))
             step("alt+question", says("Aiuto"))
             step("Down", says("Informazioni"))
