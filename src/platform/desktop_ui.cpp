@@ -49,7 +49,7 @@ void labelField(wxWindow* label, wxWindow* field) {
 void nameForScreenReader(wxWindow* control, const wxString& name) {
     // The widget that takes the focus, inside a scrolled window for a text
     // area, a list or a tree.
-    auto* view = wxDynamicCast(control, wxDataViewCtrl);
+    auto* view = dynamic_cast<wxDataViewCtrl*>(control);
     if (GtkWidget* widget = view ? view->GtkGetTreeView() : control->GetConnectWidget())
         if (AtkObject* accessible = gtk_widget_get_accessible(widget))
             atk_object_set_name(accessible, name.utf8_str());
@@ -64,7 +64,7 @@ wxButton* createCancelButton(wxWindow* dialog) {
     // Not the stock identifier, which would bring the stock label; the
     // dialog's Esc and its hidden Alt+F4 item still close it as cancelled.
     auto* button = new wxButton(dialog, wxID_ANY, wxS("Annulla"));
-    if (auto* owner = wxDynamicCast(dialog, wxDialog)) {
+    if (auto* owner = dynamic_cast<wxDialog*>(dialog)) {
         owner->SetEscapeId(button->GetId());
         button->Bind(wxEVT_BUTTON, [owner](wxCommandEvent&) { owner->EndModal(wxID_CANCEL); });
     }
