@@ -12,6 +12,7 @@
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
+#include <wx/toplevel.h>
 #include <wx/webview.h>
 
 #include <gtk/gtk.h>
@@ -89,8 +90,9 @@ int wxKeyCode(guint keyval) {
 // WebKit's accessible for its widget reports no state but the focus, so
 // when the widget takes the focus a screen reader speaks it as unavailable
 // ("non disponibile") before the page's own focus. It stands for a document
-// that can be used: its class is made to report the states of one, and the
-// screen reader, which keeps the states it was told of, is told them.
+// that can be used: its class is made to report the states of one (again at
+// every focus, since WebKit sets its own back), and the screen reader, which
+// keeps the states it was told of, is told them.
 constexpr AtkStateType kUsableStates[] = {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_FOCUSABLE,
                                          ATK_STATE_VISIBLE, ATK_STATE_SHOWING};
 AtkStateSet* (*webKitRefStateSet)(AtkObject*) = nullptr;
@@ -102,15 +104,16 @@ AtkStateSet* usableWidgetStates(AtkObject* accessible) {
     return states;
 }
 
-void reportWidgetAsUsable(GtkWidget* widget) {
+gboolean reportWidgetAsUsable(GtkWidget* widget, GdkEvent* = nullptr, gpointer = nullptr) {
     AtkObject* accessible = gtk_widget_get_accessible(widget);
-    if (!accessible) return;
+    if (!accessible) return FALSE;
     AtkObjectClass* type = ATK_OBJECT_GET_CLASS(accessible);
     if (type->ref_state_set && type->ref_state_set != &usableWidgetStates) {
         webKitRefStateSet = type->ref_state_set;
         type->ref_state_set = &usableWidgetStates;
     }
     for (const AtkStateType state : kUsableStates) atk_object_notify_state_change(accessible, state, TRUE);
+    return FALSE;
 }
 
 std::string toUtf8(const wxString& s) {
@@ -134,7 +137,9 @@ HtmlView::HtmlView(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
         // A screen reader reads the page line by line through WebKit's caret:
         // without it the arrow keys only scroll, and nothing is spoken.
         webkit_settings_set_enable_caret_browsing(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget)), TRUE);
-        reportWidgetAsUsable(widget);
+        // Once shown, and just before each focus is announced.
+        g_signal_connect(widget, "map-event", G_CALLBACK(&reportWidgetAsUsable), nullptr);
+        g_signal_connect(widget, "focus-in-event", G_CALLBACK(&reportWidgetAsUsable), nullptr);
     }
     Bind(wxEVT_SIZE, &HtmlView::onSize, this);
     // Only the document takes the focus: the frame around it must be no
@@ -285,14 +290,33 @@ void HtmlView::onSize(wxSizeEvent& event) {
 }
 
 void HtmlView::SetFocus() {
+    auto* widget = static_cast<GtkWidget*>(web_->GetNativeBackend());
+    if (!widget) {
+        web_->SetFocus();
+        return;
+    }
+    // A window that is not yet active would give the document the focus as
+    // it activates, and the screen reader, which then forgets what it knew
+    // of the window, would speak it as unavailable: the focus waits.
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
+    if (top && !top->IsActive()) {
+        if (!focusWhenActive_) {
+            focusWhenActive_ = true;
+            top->Bind(wxEVT_ACTIVATE, &HtmlView::onTopLevelActivate, this);
+        }
+        return;
+    }
     // wxWebView gives the focus to the scrolled window around WebKit's view,
     // where the page does not have it and a screen reader finds no document.
-    if (auto* widget = static_cast<GtkWidget*>(web_->GetNativeBackend())) {
-        reportWidgetAsUsable(widget);
-        gtk_widget_grab_focus(widget);
-    }
-    else
-        web_->SetFocus();
+    gtk_widget_grab_focus(widget);
+}
+
+void HtmlView::onTopLevelActivate(wxActivateEvent& event) {
+    event.Skip();
+    if (!event.GetActive() || !focusWhenActive_) return;
+    focusWhenActive_ = false;
+    if (auto* top = wxGetTopLevelParent(this)) top->Unbind(wxEVT_ACTIVATE, &HtmlView::onTopLevelActivate, this);
+    CallAfter([this] { SetFocus(); });
 }
 
 std::optional<json::Value> HtmlView::call(std::string_view operation, const std::string& jsonArgs,
@@ -401,6 +425,15 @@ std::optional<int> HtmlView::bodyScrollHeight() {
     if (!answer || answer->kind != json::Value::Kind::Number) return std::nullopt;
     return answer->toInt(0);
 }
+
+std::optional<HtmlView::Measure> HtmlView::measure() {
+    const auto answer = call("measure", "[]");
+    const json::Value* height = answer ? answer->get("height") : nullptr;
+    if (!height || height->kind != json::Value::Kind::Number) return std::nullopt;
+    return Measure{height->toInt(0), pagination::chapterTextFrom(*answer)};
+}
+
+void HtmlView::extendTo(int height) { call("extendTo", "[" + std::to_string(height) + "]"); }
 
 void HtmlView::scrollTo(int x, int y) {
     call("scroll", "[" + std::to_string(x) + "," + std::to_string(y) + "]");

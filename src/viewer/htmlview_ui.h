@@ -26,6 +26,8 @@
 
 #include <wx/window.h>
 
+#include "viewer/pagination.h"
+
 class wxWebView;
 class wxWebViewEvent;
 namespace json { struct Value; }
@@ -113,7 +115,17 @@ public:
     int bodyAllCount();                    // 0 when unreadable
     Element bodyAllItem(int index);
     std::optional<int> bodyScrollHeight();
-    void scrollTo(int x, int y);
+    // What pagination measures of a document, in one call: its full height
+    // and its text with the place of every element; nothing while loading.
+    struct Measure {
+        int scrollHeight = 0;
+        pagination::ChapterText content;
+    };
+    std::optional<Measure> measure();
+    void scrollTo(int x, int y);  // as far as the document goes
+    // Blank space at the end, so that the document is height pixels high:
+    // a chapter counted as whole pages can show each of them.
+    void extendTo(int height);
 
     // Text range over the body.
     TextRange createTextRange();
@@ -139,8 +151,9 @@ public:
     };
     // On the element with this id (or anchor name), scrolled to the top.
     Landing landOnId(std::string_view id);
-    // On the first body element whose offsetTop is at least offset; the
-    // document is then scrolled to exactly offset.
+    // On the first body element whose offsetTop is at least offset (below
+    // the last one, on the document's last text); the document is then
+    // scrolled to exactly offset, or as far as it goes.
     Landing landAtOffset(int offset);
     // On the first text of the document.
     Landing landOnFirstText();
@@ -168,6 +181,7 @@ private:
     // GTK signal handler: (GtkWidget*, GdkEventKey*, HtmlView*) -> gboolean.
     static int onNativeKeyPress(void* widget, void* gdkEvent, void* self);
     void onSize(wxSizeEvent& event);
+    void onTopLevelActivate(wxActivateEvent& event);
 
     wxWebView* web_ = nullptr;
     std::function<void(HtmlView&)> onComplete_;
@@ -178,6 +192,7 @@ private:
     bool reloading_ = false;
     bool lateReload_ = false;       // a reload given up on, whose end is still to come
     bool anyLoad_ = false;          // a document was ever asked for
+    bool focusWhenActive_ = false;  // the focus waits for the window to activate
     std::filesystem::path missingPage_;  // the page that stands for a missing file
     struct ScriptAnswer {
         bool came = false;

@@ -2,8 +2,23 @@
 
 #include <wx/dialog.h>
 
-// Go-to-page dialog.
+class wxButton;
+class wxTextCtrl;
+
+// Go-to-page dialog: asks for a page between 1 and maxpage.
 class TpageForm : public wxDialog {
 public:
-    explicit TpageForm(wxWindow* parent) : wxDialog(parent, wxID_ANY, wxS("Vai a pagina")) {}
+    explicit TpageForm(wxWindow* parent);
+
+    int maxpage = 0;      // highest page accepted, set before showing
+    int currentpage = 0;  // the page entered, when the dialog ends with OK
+
+    wxTextCtrl* Edit1;
+    wxButton* Button1;
+    wxButton* Button2;
+
+private:
+    void FormShow(wxShowEvent& event);
+    void Edit1KeyPress(wxKeyEvent& event);
+    void FormCloseQuery();
 };

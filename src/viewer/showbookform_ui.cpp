@@ -14,13 +14,16 @@
 #include "platform/fileio.h"
 #include "platform/fileurl.h"
 #include "platform/messages_ui.h"
+#include "platform/textconv.h"
 #include "platform/wxtext.h"
 #include "shell/mainform_ui.h"
 #include "shell/optionform_ui.h"
 #include "shell/program_ui.h"
+#include "search/infobookform_ui.h"
 #include "shell/showcommandform_ui.h"
 #include "viewer/htmlview_ui.h"
 #include "viewer/indextree_ui.h"
+#include "viewer/pageform_ui.h"
 #include "viewer/readingposition.h"
 #include "viewer/stylesheet.h"
 
@@ -91,6 +94,17 @@ TShowBookForm::TShowBookForm(ProgramWindows& windows)
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Capitolosuccessivo1Click(); }, ID_Capitolosuccessivo1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_Esci1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { AiutoComandi1Click(); }, ID_AiutoComandi1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Vaiapagina1Click(); }, ID_Vaiapagina1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Informazionilibro1Click(); }, ID_Informazionilibro1);
+    Timer2.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { showPageStatus(); });
+    // Timers also tick while a script of a view is waited for; the measuring
+    // view may be replaced only from the main loop, with no script of its
+    // own under way.
+    remeasure_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        CallAfter([this] {
+            if (book && EmbeddedWB1->GetSize() != paginatedSize_) startPaginating();
+        });
+    });
     Bind(wxEVT_CLOSE_WINDOW, &TShowBookForm::FormClose, this);
     Bind(wxEVT_ICONIZE, &TShowBookForm::FormIconize, this);
     Bind(wxEVT_ACTIVATE, &TShowBookForm::ApplicationEvents1Activate, this);
@@ -110,6 +124,7 @@ TShowBookForm::TShowBookForm(ProgramWindows& windows)
     EmbeddedWB1 = new viewer::HtmlView(this);
     EmbeddedWB1->setDocumentCompleteHandler([this](viewer::HtmlView&) { EmbeddedWB1DocumentComplete(); });
     EmbeddedWB1->setKeyDownHandler([this](viewer::HtmlView&, viewer::ViewKey& key) { EmbeddedWB1KeyDown(key); });
+    EmbeddedWB1->Bind(wxEVT_SIZE, &TShowBookForm::FormResize, this);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(TreeView1, 1, wxEXPAND);
@@ -162,8 +177,139 @@ void TShowBookForm::FormShow() {
         preparationError = e.what();
     }
     openAutoBookmark();
+    startPaginating();
     SetTitle(wxFromUtf16(titlebook));
     if (!preparationError.empty()) throw fileio::FileError(preparationError);
+}
+
+int TShowBookForm::pageHeight() const { return EmbeddedWB1->GetSize().y; }
+
+bool TShowBookForm::paginated() const {
+    return book && !paginating_ && !book->MyChapterList.Empty() && EmbeddedWB1->GetSize() == paginatedSize_;
+}
+
+void TShowBookForm::startPaginating() {
+    Timer2.Stop();
+    waitingToPaginate_ = false;
+    currentPaginating = 0;
+    totalBookSize = 0;
+    book->MyChapterList.Clear();
+    paginating_ = false;
+    if (book->MySpineList.Empty()) return;
+    // A hidden view lays out at its size only when made in a window on
+    // screen, and the window has its size once the window manager has made
+    // it active: until then the counting waits.
+    if (!IsShownOnScreen() || !IsActive()) {
+        paginatedSize_ = wxDefaultSize;
+        waitingToPaginate_ = true;
+        return;
+    }
+    // One hidden view, of the visible view's size, measures every chapter in
+    // turn: a view each would cost a web process each.
+    paginatedSize_ = EmbeddedWB1->GetSize();
+    // A hidden view keeps laying out at the size it was made with: a new
+    // page size needs a new view.
+    if (measuringView_ && measuringView_->GetSize() != paginatedSize_) {
+        measuringView_->Destroy();
+        measuringView_ = nullptr;
+    }
+    if (!measuringView_) {
+        measuringView_ = viewer::HtmlView::createMeasuringView(this, paginatedSize_);
+        measuringView_->setDocumentCompleteHandler([this](viewer::HtmlView& sender) { chapterDocumentComplete(sender); });
+    }
+    paginating_ = true;
+    loadChapterForMeasure(0);
+}
+
+void TShowBookForm::loadChapterForMeasure(int n) {
+    currentPaginating = n;
+    measuringView_->NavigateHref(epubfolderdoc, book->MySpineList.Get(n).Value);
+}
+
+void TShowBookForm::chapterDocumentComplete(viewer::HtmlView& sender) {
+    // A load that completes after the book was closed, or after the pages
+    // were started again, has nothing to measure.
+    if (!book || !paginating_) return;
+    std::optional<viewer::HtmlView::Measure> measured = sender.measure();
+    if (!measured) measured.emplace();
+    const int last = book->MySpineList.Count() - 1;
+    totalBookSize = pagination::addChapter(book->MyChapterList, measured->scrollHeight, paginatedSize_.y,
+                                           currentPaginating == last, std::move(measured->content));
+    if (currentPaginating < last) {
+        loadChapterForMeasure(currentPaginating + 1);
+        return;
+    }
+    paginating_ = false;
+    if (!EmbeddedWB1->Busy()) extendToItsPages();
+    Timer2.Start(1000);
+    showPageStatus();
+}
+
+void TShowBookForm::extendToItsPages() {
+    // The last page of a chapter is counted whole: the chapter shown gets
+    // the blank rest of it, so that going to that page shows it, and the
+    // caption then names it.
+    if (!paginated() || currentSpine < 0 || currentSpine >= book->MyChapterList.Count() - 1) return;
+    EmbeddedWB1->extendTo(book->MyChapterList.Get(currentSpine).totalSize);
+}
+
+void TShowBookForm::showPageStatus() {
+    if (!paginated() || currentSpine < 0 || currentSpine >= book->MyChapterList.Count()) return;
+    const int scrollTop = EmbeddedWB1->verticalScrollPosition();
+    // A chapter still loading has no page yet.
+    if (scrollTop < 0) return;
+    const int page = pagination::currentPage(book->MyChapterList.Get(currentSpine).startSize, scrollTop, pageHeight());
+    const wxString caption = wxFromUtf8(
+        pagination::pageStatus(text::utf16ToUtf8(titlebook), page, pagination::totalPages(totalBookSize, pageHeight())));
+    // A changed caption is spoken: only a new page is worth saying.
+    if (caption != GetTitle()) SetTitle(caption);
+}
+
+void TShowBookForm::FormResize(wxSizeEvent& event) {
+    event.Skip();
+    // Pages are one screen each: a new page height counts them again, once
+    // the resizing has settled.
+    if (book && event.GetSize() != paginatedSize_ && (paginating_ || !book->MyChapterList.Empty()))
+        remeasure_.StartOnce(500);
+}
+
+bool TShowBookForm::stillPaginating() {
+    if (paginated()) return false;
+    showMessage(wxS("Le pagine del libro sono ancora in conteggio: riprova tra qualche secondo."), wxS("Attenzione"),
+                MsgIcon::Warning, MsgButtons::Ok, this);
+    backFromDialog();
+    return true;
+}
+
+void TShowBookForm::Vaiapagina1Click() {
+    if (!book || stillPaginating()) return;
+    TpageForm& form = *windows_.pageForm;
+    form.maxpage = pagination::totalPages(totalBookSize, pageHeight());
+    const bool chosen = form.ShowModal() == wxID_OK;
+    const std::optional<pagination::PageTarget> target =
+        chosen ? pagination::pageTarget(book->MyChapterList, totalBookSize, form.currentpage, pageHeight())
+               : std::nullopt;
+    if (!target) {
+        backFromDialog();
+        return;
+    }
+    currentSpine = target->spine;
+    loadautoBookmark = true;
+    autobookmarkoffset = target->offset;
+    // The page is read in the chapter, also when asked for from the tree.
+    showTree(false);
+    EmbeddedWB1->NavigateHref(epubfolderdoc, book->MySpineList.Get(currentSpine).Value);
+}
+
+void TShowBookForm::Informazionilibro1Click() {
+    if (!book || stillPaginating()) return;
+    TinfobookForm& form = *windows_.infobookForm;
+    form.totpage = pagination::totalPages(totalBookSize, pageHeight());
+    const int startSize =
+        currentSpine >= 0 && currentSpine < book->MyChapterList.Count() ? book->MyChapterList.Get(currentSpine).startSize : 0;
+    form.curpage = pagination::currentPage(startSize, std::max(0, EmbeddedWB1->verticalScrollPosition()), pageHeight());
+    form.ShowModal();
+    backFromDialog();
 }
 
 void TShowBookForm::setUTF8() {
@@ -233,7 +379,8 @@ void TShowBookForm::saveAutoBookmark() {
 
 void TShowBookForm::goToOffset(int offset) {
     focusView();
-    // Past the end of the chapter: from its top, spoken all the same.
+    // A document without an element to land on: from its top, spoken all
+    // the same.
     if (!EmbeddedWB1->landAtOffset(offset)) EmbeddedWB1->landOnFirstText();
 }
 
@@ -260,6 +407,7 @@ void TShowBookForm::EmbeddedWB1DocumentComplete() {
     // A load that completes after the book was closed has nothing to act on.
     if (!book) return;
     chapterShown_ = true;
+    extendToItsPages();
     Cercaancora1->Enable(false);
     Cancellaricerca1->Enable(false);
     if (createlink.empty()) {
@@ -326,6 +474,10 @@ void TShowBookForm::Capitolosuccessivo1Click() {
 
 void TShowBookForm::AiutoComandi1Click() {
     windows_.ShowCommandForm->showHelpFile(windows_.MainForm->FolderProg + "/bookcmd.txt");
+    backFromDialog();
+}
+
+void TShowBookForm::backFromDialog() {
     if (TreeView1->IsShown())
         TreeView1->SetFocus();
     else
@@ -369,6 +521,10 @@ void TShowBookForm::FormIconize(wxIconizeEvent& event) {
 
 void TShowBookForm::ApplicationEvents1Activate(wxActivateEvent& event) {
     event.Skip();
+    if (event.GetActive() && waitingToPaginate_ && book) {
+        waitingToPaginate_ = false;
+        remeasure_.StartOnce(50);
+    }
     if (event.GetActive() && mywsstate == 2) {
         Iconize(false);
         Maximize();
@@ -378,6 +534,10 @@ void TShowBookForm::ApplicationEvents1Activate(wxActivateEvent& event) {
 
 void TShowBookForm::FormClose(wxCloseEvent&) {
     windows_.MainForm->showAfterReading();
+    Timer2.Stop();
+    remeasure_.Stop();
+    paginating_ = false;
+    waitingToPaginate_ = false;
     book.reset();
     // The position is written last; a folder that refuses it must not keep
     // the reader in the book.

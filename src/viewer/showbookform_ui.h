@@ -4,10 +4,12 @@
 #include <string>
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include "epub/bookmodel.h"
 #include "epub/chapterprep.h"
 #include "epub/xmlscanner.h"
+#include "viewer/pagination.h"
 
 class IndexTreeModel;
 class wxDataViewCtrl;
@@ -38,6 +40,7 @@ public:
     struct BookModel {
         epub::TMySpineList MySpineList;
         epub::TMyIndexList MyIndexList;
+        pagination::TMyChapterList MyChapterList;
     };
     std::unique_ptr<BookModel> book;
     std::string epubfolderdoc;  // package folder, ends with the separator
@@ -48,6 +51,8 @@ public:
     bool loadautoBookmark = false;
     int autobookmarkoffset = 0;
     bool gotosearchItem = false;
+    int currentPaginating = 0;  // spine index being measured
+    int totalBookSize = 0;      // pixels of the chapters measured so far
 
     wxDataViewCtrl* TreeView1;
     viewer::HtmlView* EmbeddedWB1;
@@ -59,6 +64,16 @@ public:
     void saveAutoBookmark();
     void setIndexView();
     void setUTF8();
+    void startPaginating();
+    // Whether every chapter has been measured at the present page height.
+    bool paginated() const;
+    // The page height: the visible view's height.
+    int pageHeight() const;
+    void showPageStatus();
+    // The hidden view that measures the chapters, one after another; it
+    // lives for the run once made.
+    viewer::HtmlView* measuringView() const { return measuringView_; }
+    wxTimer Timer2;  // the page-status timer
     // The menu items that find in chapter enables.
     wxMenuItem* Cercaancora1;
     wxMenuItem* Cancellaricerca1;
@@ -78,6 +93,16 @@ private:
     void Capitoloprecedente1Click();
     void Capitolosuccessivo1Click();
     void AiutoComandi1Click();
+    void Vaiapagina1Click();
+    void Informazionilibro1Click();
+    void loadChapterForMeasure(int n);
+    void chapterDocumentComplete(viewer::HtmlView& sender);
+    void FormResize(wxSizeEvent& event);
+    void extendToItsPages();
+    // Tells the reader that the pages are still being counted; true when so.
+    bool stillPaginating();
+    // After a dialog of the reading window: the focus back where reading goes on.
+    void backFromDialog();
     void openSelectedEntry();
     // Gives the view the keyboard focus unless the tree is shown.
     void focusView();
@@ -94,4 +119,9 @@ private:
     // Whether a chapter of the open book has been shown: an opening that
     // failed before must not overwrite the remembered position.
     bool chapterShown_ = false;
+    viewer::HtmlView* measuringView_ = nullptr;
+    bool paginating_ = false;
+    bool waitingToPaginate_ = false;  // until the window is active
+    wxSize paginatedSize_;  // the view's size the pages were counted at
+    wxTimer remeasure_;     // counts the pages again once a resize has settled
 };

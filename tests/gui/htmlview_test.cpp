@@ -179,8 +179,23 @@ TEST_F(HtmlViewTest, OperationsAreSafeWhileLoadingAndOnMissingElements) {
     EXPECT_FALSE(view_->bodyAllItem(-1));
     // A landing on nothing leaves no marker.
     EXPECT_FALSE(view_->landOnId("manca"));
-    EXPECT_FALSE(view_->landAtOffset(100000));
     EXPECT_FALSE(view_->getElementById("hitlink"));
+}
+
+TEST_F(HtmlViewTest, ADocumentExtendedToItsPagesScrollsToEachAndPastItsEndLandsOnItsLastText) {
+    navigateAndSettle(put("x.xhtml", kLong));
+    view_->extendTo(6000);
+    EXPECT_EQ(view_->bodyScrollHeight(), 6000);
+    view_->extendTo(5000);  // replaces the blank end, never adds to it
+    EXPECT_EQ(view_->bodyScrollHeight(), 5000);
+    const int viewHeight = std::stoi(view_->runScript("String(innerHeight)").value_or("0"));
+    const HtmlView::Landing landing = view_->landAtOffset(5000 - viewHeight);
+    EXPECT_TRUE(landing);
+    EXPECT_EQ(landing.text, "Fine del capitolo");
+    EXPECT_EQ(view_->verticalScrollPosition(), 5000 - viewHeight);
+    // A scroll asked for past the end stops at the end.
+    view_->scrollTo(0, 100000);
+    EXPECT_EQ(view_->verticalScrollPosition(), 5000 - viewHeight);
 }
 
 TEST_F(HtmlViewTest, ACommandQueuedDuringAScriptRunsAfterItAndEachGetsItsOwnAnswer) {

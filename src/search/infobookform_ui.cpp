@@ -1,0 +1,56 @@
+#include "search/infobookform_ui.h"
+
+#include <wx/button.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "platform/desktop_ui.h"
+#include "search/infobook.h"
+
+TinfobookForm::TinfobookForm(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxS("Informazioni libro"), wxDefaultPosition, wxSize(480, 503),
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
+    Memo1 = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                           wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+    Memo1->SetFont(wxFont(wxFontInfo(wxSize(0, 13)).FaceName(wxS("Verdana"))));
+    nameForScreenReader(Memo1, wxS("Informazioni libro"));
+    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 46));
+    Button1 = new wxButton(panel, wxID_OK, wxS("Chiudi"));
+    Button1->SetDefault();
+    auto* panelSizer = new wxBoxSizer(wxHORIZONTAL);
+    panelSizer->AddStretchSpacer();
+    panelSizer->Add(Button1, 0, wxALIGN_CENTER_VERTICAL);
+    panelSizer->AddStretchSpacer();
+    panel->SetSizer(panelSizer);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(Memo1, 1, wxEXPAND);
+    column->Add(panel, 0, wxEXPAND);
+    SetSizer(column);
+    SetSize(wxSize(480, 503));
+
+    // The hidden menu "Close": Alt+F4 closes the window.
+    wxAcceleratorEntry close(wxACCEL_ALT, WXK_F4, wxID_CANCEL);
+    SetAcceleratorTable(wxAcceleratorTable(1, &close));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, wxID_CANCEL);
+    Bind(wxEVT_SHOW, &TinfobookForm::FormShow, this);
+    // The window sees every key before its controls do.
+    Bind(wxEVT_CHAR_HOOK, &TinfobookForm::FormKeyDown, this);
+}
+
+void TinfobookForm::FormShow(wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown()) return;
+    Memo1->ChangeValue(wxString::FromUTF8(infobook::informationText(totpage, curpage)));
+    Memo1->SetInsertionPoint(0);
+    Memo1->ShowPosition(0);
+    Memo1->SetFocus();
+}
+
+void TinfobookForm::FormKeyDown(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+        EndModal(wxID_CANCEL);
+        return;
+    }
+    event.Skip();
+}

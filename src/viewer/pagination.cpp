@@ -1,0 +1,79 @@
+#include "viewer/pagination.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
+#include "platform/json.h"
+#include "platform/textconv.h"
+
+namespace pagination {
+
+int chapterSize(int scrollHeight, int pageHeight, bool lastChapter) {
+    if (lastChapter || pageHeight <= 0) return scrollHeight;
+    const std::int64_t pages = std::int64_t{scrollHeight} / pageHeight + 1;
+    return static_cast<int>(std::min<std::int64_t>(pages * pageHeight, INT32_MAX));
+}
+
+int addChapter(TMyChapterList& chapters, int scrollHeight, int pageHeight, bool lastChapter, ChapterText content) {
+    TMyChapter chapter;
+    chapter.totalSize = chapterSize(scrollHeight, pageHeight, lastChapter);
+    chapter.startSize = chapters.Empty() ? 0 : chapters.Get(chapters.Count() - 1).stopsize;
+    chapter.stopsize = static_cast<int>(
+        std::min<std::int64_t>(std::int64_t{chapter.startSize} + chapter.totalSize, INT32_MAX));
+    chapter.content = std::move(content);
+    const int total = chapter.stopsize;
+    chapters.Add(std::move(chapter));
+    return total;
+}
+
+int totalPages(int totalBookSize, int pageHeight) {
+    return pageHeight > 0 ? totalBookSize / pageHeight + 1 : 1;
+}
+
+int currentPage(int startSize, int scrollTop, int pageHeight) {
+    if (pageHeight <= 0) return 1;
+    return static_cast<int>((std::int64_t{startSize} + scrollTop) / pageHeight + 1);
+}
+
+std::string pageStatus(std::string_view title, int page, int pages) {
+    return std::string(title) + " Pagina " + std::to_string(page) + " di " + std::to_string(pages);
+}
+
+std::optional<PageTarget> pageTarget(const TMyChapterList& chapters, int totalBookSize, int page, int pageHeight) {
+    std::int64_t target = (std::int64_t{page} - 1) * pageHeight;
+    if (target + pageHeight > totalBookSize) target = std::int64_t{totalBookSize} - pageHeight - 1;
+    for (int i = 0; i < chapters.Count(); ++i) {
+        const TMyChapter& c = chapters.Get(i);
+        if (c.startSize <= target && target < std::int64_t{c.startSize} + c.totalSize)
+            return PageTarget{i, static_cast<int>(target - c.startSize)};
+    }
+    return std::nullopt;
+}
+
+std::optional<int> pageNumberFromText(std::string_view text) {
+    if (text.empty()) return 0;
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+ChapterText chapterTextFrom(const json::Value& answer) {
+    ChapterText content;
+    if (const json::Value* text = answer.get("text")) content.text = text::utf8ToUtf16(text->string);
+    const int length = static_cast<int>(content.text.size());
+    if (const json::Value* elements = answer.get("elements")) {
+        content.elements.reserve(elements->items.size());
+        for (const json::Value& e : elements->items) {
+            if (e.items.size() != 3) continue;
+            const int start = std::clamp(e.items[0].toInt(0), 0, length);
+            const int end = std::clamp(e.items[1].toInt(0), start, length);
+            content.elements.push_back({start, end, e.items[2].toInt(0)});
+        }
+    }
+    return content;
+}
+
+}  // namespace pagination

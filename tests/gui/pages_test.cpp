@@ -1,0 +1,205 @@
+// Pages of the open book: counted in the measuring view, shown in the
+// caption, reached with "Vai a pagina" and told by "Informazioni libro".
+#include <functional>
+#include <string>
+
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include "answermessages.h"
+#include "readingwindow.h"
+#include "search/infobookform_ui.h"
+#include "viewer/pageform_ui.h"
+#include "viewer/pagination.h"
+
+namespace {
+
+class Pages : public gui::ReadingWindowTest {
+protected:
+    static fixture::Book longBook(int chapters) {
+        fixture::Book book = fixture::sampleBook(chapters);
+        for (auto& c : book.chapters)
+            for (int i = 0; i < 60; ++i) c.body += "<p>Riga " + std::to_string(i) + " di " + c.label + ".</p>\n";
+        return book;
+    }
+    // The measuring view lays its documents out as the visible view does.
+    static bool laysOutAsTheVisibleView(TShowBookForm& form) {
+        const std::string size = "innerWidth + 'x' + innerHeight";
+        return form.measuringView() && form.measuringView()->runScript(size) == form.EmbeddedWB1->runScript(size);
+    }
+    static bool paginated(TShowBookForm& form) { return gui::waitFor([&] { return form.paginated(); }); }
+    static int pages(TShowBookForm& form) { return pagination::totalPages(form.totalBookSize, form.pageHeight()); }
+    static void menu(TShowBookForm& form, const wxString& menuName, const wxString& item) {
+        const int id = form.GetMenuBar()->FindMenuItem(menuName, item);
+        ASSERT_NE(id, wxNOT_FOUND);
+        wxCommandEvent event(wxEVT_MENU, id);
+        form.GetEventHandler()->SafelyProcessEvent(event);
+    }
+    static void click(wxButton* button) {
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->ProcessWindowEvent(event);
+    }
+    // Runs a dialog command; act runs inside the dialog's modal loop once it
+    // is on screen and must close it.
+    static void inDialog(TShowBookForm& form, wxDialog* dialog, const wxString& menuName, const wxString& item,
+                         const std::function<void()>& act) {
+        bool acted = false;
+        dialog->CallAfter([&] {
+            ASSERT_TRUE(gui::waitFor([&] { return dialog->IsShownOnScreen(); }));
+            acted = true;
+            act();
+        });
+        menu(form, menuName, item);
+        EXPECT_TRUE(acted);
+        EXPECT_FALSE(dialog->IsShown());
+    }
+};
+
+}  // namespace
+
+TEST_F(Pages, EveryChapterIsMeasuredInOneViewAndTheCaptionShowsThePage) {
+    installBook(longBook(3));
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(paginated(form));
+        EXPECT_TRUE(laysOutAsTheVisibleView(form));
+        const int h = form.pageHeight();
+        const pagination::TMyChapterList& chapters = form.book->MyChapterList;
+        ASSERT_EQ(chapters.Count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const pagination::TMyChapter& c = chapters.Get(i);
+            EXPECT_EQ(c.startSize, i == 0 ? 0 : chapters.Get(i - 1).stopsize) << i;
+            EXPECT_EQ(c.stopsize, c.startSize + c.totalSize) << i;
+            if (i < 2) {
+                EXPECT_EQ(c.totalSize % h, 0) << i;
+            }
+            // What the search will read of it.
+            EXPECT_NE(c.content.text.find(u"Riga 59 di Capitolo " + text::utf8ToUtf16(std::to_string(i + 1))),
+                      std::u16string::npos) << i;
+            EXPECT_GT(c.content.elements.size(), 60u) << i;
+        }
+        EXPECT_EQ(form.totalBookSize, chapters.Get(2).stopsize);
+        // The last chapter at its own height, as the visible view shows it.
+        gui::pressKey(form.EmbeddedWB1, WXK_F7);
+        gui::pressKey(form.EmbeddedWB1, WXK_F7);
+        ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 3); }));
+        EXPECT_EQ(form.EmbeddedWB1->bodyScrollHeight(), chapters.Get(2).totalSize);
+        ASSERT_TRUE(form.measuringView());
+        EXPECT_FALSE(form.measuringView()->IsShown());
+        EXPECT_EQ(form.measuringView()->GetSize(), form.EmbeddedWB1->GetSize());
+
+        const wxString expected = wxS("Libro di prova Pagina ") +
+                                  wxString::Format("%d di %d", chapters.Get(2).startSize / h + 1, pages(form));
+        EXPECT_TRUE(gui::waitFor([&] { return form.GetTitle() == expected; })) << form.GetTitle();
+    });
+}
+
+TEST_F(Pages, GoingToAPageLandsThereAndAnInvalidPageKeepsTheDialogOpen) {
+    installBook(longBook(3));
+    gui::AnswerMessages messages;
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(paginated(form));
+        TpageForm* dialog = windows_->pageForm;
+        const int target = pages(form) - 1;
+        inDialog(form, dialog, wxS("Cerca"), wxS("Vai a pagina"), [&] {
+            EXPECT_EQ(dialog->GetTitle(), wxS("Vai a pagina"));
+            EXPECT_TRUE(gui::hasFocus(dialog->Edit1));
+            EXPECT_EQ(dialog->maxpage, pages(form));
+            for (const wxString& refused : {wxString(), wxString(wxS("0")), wxString::Format("%d", pages(form) + 1)}) {
+                dialog->Edit1->ChangeValue(refused);
+                click(dialog->Button1);
+                EXPECT_TRUE(dialog->IsShown()) << refused;
+            }
+            dialog->Edit1->ChangeValue(wxS("12x"));
+            click(dialog->Button1);
+            EXPECT_TRUE(dialog->IsShown());
+            dialog->Edit1->ChangeValue(wxString::Format("%d", target));
+            click(dialog->Button1);
+        });
+        ASSERT_EQ(messages.seen.size(), 4u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(messages.seen[i].text, wxS("Pagina non valida"));
+            EXPECT_EQ(messages.seen[i].caption, wxS("Attenzione"));
+            EXPECT_EQ(messages.seen[i].icon, wxICON_WARNING);
+        }
+        EXPECT_EQ(messages.seen[3].text, wxS("Scrivi il numero della pagina con le sole cifre"));
+
+        const auto where = pagination::pageTarget(form.book->MyChapterList, form.totalBookSize, target, form.pageHeight());
+        ASSERT_TRUE(where);
+        ASSERT_TRUE(gui::waitFor([&] {
+            return form.currentSpine == where->spine && !form.EmbeddedWB1->Busy() && pageHasFocus(form) &&
+                   form.EmbeddedWB1->verticalScrollPosition() == where->offset;
+        }));
+        // The reader lands on the first line of the page, which is spoken.
+        const std::string landed = landingText(form);
+        EXPECT_TRUE(landed.starts_with("Riga ")) << landed;
+        EXPECT_EQ(landed, script(form, "document.getElementById('hitlink').nextElementSibling.textContent"));
+        EXPECT_TRUE(gui::waitFor([&] {
+            return form.GetTitle() == wxString::Format("Libro di prova Pagina %d di %d", target, pages(form));
+        })) << form.GetTitle();
+
+        // The page of the last use stays in the field, selected.
+        inDialog(form, dialog, wxS("Cerca"), wxS("Vai a pagina"), [&] {
+            EXPECT_EQ(dialog->Edit1->GetValue(), wxString::Format("%d", target));
+            EXPECT_EQ(dialog->Edit1->GetStringSelection(), dialog->Edit1->GetValue());
+            click(dialog->Button2);
+        });
+    });
+}
+
+TEST_F(Pages, TheInformationWindowTellsThePagesAndClosesWithEsc) {
+    installBook(longBook(2));
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(paginated(form));
+        ASSERT_TRUE(gui::waitFor([&] { return landedOn(form, "Capitolo 1"); }));
+        TinfobookForm* info = windows_->infobookForm;
+        inDialog(form, info, wxS("Leggi"), wxS("Informazioni libro"), [&] {
+            EXPECT_EQ(info->GetTitle(), wxS("Informazioni libro"));
+            EXPECT_EQ(info->GetSize(), wxSize(480, 503));
+            EXPECT_EQ(info->Memo1->GetValue(),
+                      wxString::Format("Pagine totali del libro : %d\nPagina attuale nel libro : 1", pages(form)));
+            EXPECT_TRUE(gui::waitFor([&] { return gui::hasFocus(info->Memo1); }));
+            EXPECT_EQ(info->Memo1->GetInsertionPoint(), 0);
+            gui::pressKey(info->Memo1, WXK_ESCAPE);
+        });
+        // Back in the chapter, where reading goes on.
+        form.Raise();
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Capitolo 1"); })) << landingText(form);
+    });
+}
+
+TEST_F(Pages, PageCommandsWhileThePagesAreBeingCountedSaySo) {
+    installBook(longBook(40));
+    gui::AnswerMessages messages;
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1); }));
+        ASSERT_FALSE(form.paginated());
+        menu(form, wxS("Cerca"), wxS("Vai a pagina"));
+        menu(form, wxS("Leggi"), wxS("Informazioni libro"));
+        EXPECT_FALSE(windows_->pageForm->IsShown());
+        ASSERT_EQ(messages.seen.size(), 2u);
+        for (const auto& m : messages.seen) {
+            EXPECT_EQ(m.text, wxS("Le pagine del libro sono ancora in conteggio: riprova tra qualche secondo."));
+            EXPECT_EQ(m.caption, wxS("Attenzione"));
+        }
+    });
+    // Closing while counting stopped it; a later completion touches nothing.
+    gui::processPending();
+    EXPECT_FALSE(windows_->ShowBookForm->book);
+    EXPECT_FALSE(windows_->ShowBookForm->Timer2.IsRunning());
+}
+
+TEST_F(Pages, AResizedWindowCountsItsPagesAgain) {
+    installBook(longBook(3));
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(paginated(form));
+        const int before = form.totalBookSize;
+        form.SetSize(form.GetSize() + wxSize(-200, -100));
+        ASSERT_TRUE(gui::waitFor([&] { return !form.paginated(); }, std::chrono::seconds(2)));
+        ASSERT_TRUE(paginated(form));
+        EXPECT_TRUE(laysOutAsTheVisibleView(form));
+        EXPECT_NE(form.totalBookSize, before);
+        EXPECT_EQ(form.book->MyChapterList.Count(), 3);
+    });
+}
