@@ -523,7 +523,9 @@ void TShowBookForm::ApplicationEvents1Activate(wxActivateEvent& event) {
     event.Skip();
     if (event.GetActive() && waitingToPaginate_ && book) {
         waitingToPaginate_ = false;
-        remeasure_.StartOnce(50);
+        CallAfter([this] {
+            if (book && EmbeddedWB1->GetSize() != paginatedSize_) startPaginating();
+        });
     }
     if (event.GetActive() && mywsstate == 2) {
         Iconize(false);

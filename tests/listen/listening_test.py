@@ -64,10 +64,18 @@ def lands_on(text):
     return says(text + " collegamento")
 
 
+def caption(text):
+    """Whether an utterance is the reading window's caption, spoken when the
+    page it names changes."""
+    return text.startswith(BOOK.title + " Pagina ")
+
+
 def reads(line):
-    """A line read with the caret: the first thing spoken is exactly it."""
+    """A line read with the caret: the first thing spoken (the caption of a
+    new page aside) is exactly it."""
     def check(said):
-        return bool(said) and said[0].text.rstrip(".") == line.rstrip(".")
+        lines = [u.text for u in said if not caption(u.text)]
+        return bool(lines) and lines[0].rstrip(".") == line.rstrip(".")
     check.expected = line
     return check
 
@@ -137,6 +145,16 @@ def main(executable):
             step("alt+F4", says("Libreria", BOOK.title, BOOK.author))
             step("Return", lands_on(TWO.lines[2]))
             step("Down", reads(TWO.lines[3]))
+            # Pages: every chapter of this book fits in one, the last one
+            # counted at its own height: three pages.
+            step("ctrl+p", says("Vai a pagina dialogo", "Inserisci numero pagina : testo"))
+            listening.press("2")
+            step("BackSpace", says("2"))
+            listening.press("1")
+            step("Return", says(ONE.heading + " collegamento", BOOK.title + " Pagina 1 di 3"))
+            step("F10", says("Informazioni libro dialogo", "Pagine totali del libro : 3"))
+            step("Down", says("Pagina attuale nel libro : 1"))
+            step("Escape", lands_on(ONE.heading))
             step("alt+F4", says("Libreria", BOOK.title, BOOK.author))
             # The options dialog, every control with its label and role.
             step("alt+f", says("File", "Aggiungi"))

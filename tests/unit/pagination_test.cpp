@@ -1,6 +1,7 @@
 #include "viewer/pagination.h"
 
 #include "platform/json.h"
+#include "search/infobook.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,7 @@ TEST(Pagination, TheInformationWindowsExamples) {
     EXPECT_EQ(totalPages(2100, 700), 4);
     EXPECT_EQ(currentPage(2100, 1400, 700), 6);
     EXPECT_EQ(currentPage(0, 0, 700), 1);
+    EXPECT_EQ(infobook::informationText(4, 6), "Pagine totali del libro : 4\nPagina attuale nel libro : 6");
 }
 
 TEST(Pagination, PageNumbersFromTheField) {
