@@ -100,11 +100,7 @@ TShowBookForm::TShowBookForm(ProgramWindows& windows)
     // Timers also tick while a script of a view is waited for; the measuring
     // view may be replaced only from the main loop, with no script of its
     // own under way.
-    remeasure_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        CallAfter([this] {
-            if (book && EmbeddedWB1->GetSize() != paginatedSize_) startPaginating();
-        });
-    });
+    remeasure_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CallAfter(&TShowBookForm::paginateAtThisSize); });
     Bind(wxEVT_CLOSE_WINDOW, &TShowBookForm::FormClose, this);
     Bind(wxEVT_ICONIZE, &TShowBookForm::FormIconize, this);
     Bind(wxEVT_ACTIVATE, &TShowBookForm::ApplicationEvents1Activate, this);
@@ -219,6 +215,10 @@ void TShowBookForm::startPaginating() {
     }
     paginating_ = true;
     loadChapterForMeasure(0);
+}
+
+void TShowBookForm::paginateAtThisSize() {
+    if (book && EmbeddedWB1->GetSize() != paginatedSize_) startPaginating();
 }
 
 void TShowBookForm::loadChapterForMeasure(int n) {
@@ -523,9 +523,7 @@ void TShowBookForm::ApplicationEvents1Activate(wxActivateEvent& event) {
     event.Skip();
     if (event.GetActive() && waitingToPaginate_ && book) {
         waitingToPaginate_ = false;
-        CallAfter([this] {
-            if (book && EmbeddedWB1->GetSize() != paginatedSize_) startPaginating();
-        });
+        CallAfter(&TShowBookForm::paginateAtThisSize);
     }
     if (event.GetActive() && mywsstate == 2) {
         Iconize(false);

@@ -96,6 +96,9 @@ private:
     void Vaiapagina1Click();
     void Informazionilibro1Click();
     void loadChapterForMeasure(int n);
+    // Counts the pages again when the view's size is not the one they were
+    // counted at.
+    void paginateAtThisSize();
     void chapterDocumentComplete(viewer::HtmlView& sender);
     void FormResize(wxSizeEvent& event);
     void extendToItsPages();

@@ -1,0 +1,75 @@
+// What the benchmarks that open the program's windows share: an application
+// that runs one function in the event loop and ends, a HOME of their own,
+// and a book installed in its library.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+
+#include "books.h"
+#include "platform/textconv.h"
+#include "shell/catalogue.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Handles what is waiting in the event loop, or waits a few milliseconds.
+inline void dispatch() { wxEventLoopBase::GetActive()->DispatchTimeout(5); }
+
+// Runs body(home) inside the event loop with a fresh HOME, then removes it
+// and ends the program.
+class App : public wxApp {
+public:
+    explicit App(std::function<void(const std::filesystem::path&)> body) : body_(std::move(body)) {}
+    bool OnInit() override {
+        SetExitOnFrameDelete(false);
+        CallAfter([this] {
+            std::string pattern = (std::filesystem::temp_directory_path() / "ravelund-bench-XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) std::exit(1);
+            const std::filesystem::path home = pattern;
+            ::setenv("HOME", home.c_str(), 1);
+            body_(home);
+            std::filesystem::remove_all(home);
+            ExitMainLoop();
+        });
+        return true;
+    }
+
+private:
+    std::function<void(const std::filesystem::path&)> body_;
+};
+
+inline int run(int argc, char** argv, std::function<void(const std::filesystem::path&)> body) {
+    wxApp::SetInstance(new App(std::move(body)));
+    return wxEntry(argc, argv);
+}
+
+// Unpacks the book into the library of home as folder `name` and makes it
+// the catalogue's only entry; returns its folder.
+inline std::filesystem::path installBook(const std::filesystem::path& home, const std::string& name,
+                                         const fixture::Book& book) {
+    const std::filesystem::path library = home / "ravelund" / "epub";
+    const std::filesystem::path folder = library / name;
+    fixture::writeTree(folder, fixture::epubFiles(book));
+    TlibRecordList list;
+    auto record = std::make_unique<TlibRecord>();
+    record->Title = text::utf8ToUtf16(book.title);
+    record->Folder = text::utf8ToUtf16(folder.string());
+    list.Add(std::move(record));
+    saveLibraryFile(list, (library / "library.bin").string());
+    return folder;
+}
+
+}  // namespace bench
