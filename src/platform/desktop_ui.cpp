@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/stdpaths.h>
+#include <wx/textctrl.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 
@@ -44,6 +45,22 @@ void labelField(wxWindow* label, wxWindow* field) {
     // two focus notifications GTK sends, and the screen reader drops the
     // label with the first of them.
     g_object_set(gtk_settings_get_default(), "gtk-entry-select-on-focus", FALSE, nullptr);
+}
+
+void closeWithEsc(wxDialog* dialog, int result) {
+    dialog->Bind(wxEVT_CHAR_HOOK, [dialog, result](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+            dialog->EndModal(result);
+            return;
+        }
+        event.Skip();
+    });
+}
+
+void readFromStart(wxTextCtrl* text) {
+    text->SetInsertionPoint(0);
+    text->ShowPosition(0);
+    text->SetFocus();
 }
 
 void nameForScreenReader(wxWindow* control, const wxString& name) {

@@ -1,12 +1,15 @@
 // What the desktop offers the program: its special folders, Italian texts of
-// the toolkit, field labels a screen reader speaks, and modal frames.
+// the toolkit, labels, names and dialogs a screen reader speaks, and modal frames.
 #pragma once
 
 #include <functional>
 #include <string>
 
+class wxButton;
+class wxDialog;
 class wxFrame;
 class wxString;
+class wxTextCtrl;
 class wxWindow;
 
 // The user's documents folder (My Documents on Windows).
@@ -28,6 +31,12 @@ extern std::function<std::string(wxWindow* parent)> chooseFileToOpen;
 // as they take the focus (see why in the code).
 void labelField(wxWindow* label, wxWindow* field);
 
+// Windows that only show text: Esc closes the window with this result,
+// whichever of its controls has the focus (the window sees keys first).
+void closeWithEsc(wxDialog* dialog, int result);
+// The text shown from its start, the caret there, the focus in it.
+void readFromStart(wxTextCtrl* text);
+
 // The name a screen reader speaks for a control that has no label beside it.
 void nameForScreenReader(wxWindow* control, const wxString& name);
 
@@ -38,7 +47,6 @@ void announceAsDialog(wxWindow* dialog);
 // A button that closes a dialog as cancelled, labelled "Annulla" whatever
 // the system's language: the toolkit's stock Cancel button keeps the
 // system's own label (seen: "Cancel"), which the screen reader speaks.
-class wxButton;
 wxButton* createCancelButton(wxWindow* dialog);
 
 // Shows a frame (which, unlike a dialog, can have a menu bar) modally: every

@@ -34,23 +34,13 @@ TinfobookForm::TinfobookForm(wxWindow* parent)
     SetAcceleratorTable(wxAcceleratorTable(1, &close));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, wxID_CANCEL);
     Bind(wxEVT_SHOW, &TinfobookForm::FormShow, this);
-    // The window sees every key before its controls do.
-    Bind(wxEVT_CHAR_HOOK, &TinfobookForm::FormKeyDown, this);
+    closeWithEsc(this, wxID_CANCEL);
 }
 
 void TinfobookForm::FormShow(wxShowEvent& event) {
     event.Skip();
     if (!event.IsShown()) return;
     Memo1->ChangeValue(wxString::FromUTF8(infobook::informationText(totpage, curpage)));
-    Memo1->SetInsertionPoint(0);
-    Memo1->ShowPosition(0);
-    Memo1->SetFocus();
+    readFromStart(Memo1);
 }
 
-void TinfobookForm::FormKeyDown(wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
-        EndModal(wxID_CANCEL);
-        return;
-    }
-    event.Skip();
-}

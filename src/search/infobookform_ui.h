@@ -19,5 +19,4 @@ public:
 
 private:
     void FormShow(wxShowEvent& event);
-    void FormKeyDown(wxKeyEvent& event);
 };

@@ -30,8 +30,7 @@ TShowCommandForm::TShowCommandForm(wxWindow* parent, const TOptionForm& options)
     // Filling the screen also where no window manager maximises.
     SetSize(wxDisplay(parent).GetClientArea());
     Bind(wxEVT_SHOW, &TShowCommandForm::FormShow, this);
-    // The window sees every key before the text does.
-    Bind(wxEVT_CHAR_HOOK, &TShowCommandForm::FormKeyDown, this);
+    closeWithEsc(this, wxID_OK);
 }
 
 void TShowCommandForm::showHelpFile(const std::string& path) {
@@ -51,18 +50,9 @@ void TShowCommandForm::FormShow(wxShowEvent& event) {
     } catch (const std::exception& e) {
         showUnexpectedError(e.what());
     }
-    Memo1->SetInsertionPoint(0);
-    Memo1->ShowPosition(0);
-    Memo1->SetFocus();
+    readFromStart(Memo1);
 }
 
-void TShowCommandForm::FormKeyDown(wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
-        EndModal(wxID_OK);
-        return;
-    }
-    event.Skip();
-}
 
 void TMainForm::Aiuto1Click() {
     windows_->ShowCommandForm->showHelpFile(

@@ -24,7 +24,6 @@ public:
 
 private:
     void FormShow(wxShowEvent& event);
-    void FormKeyDown(wxKeyEvent& event);
 
     const TOptionForm& options_;
 };
