@@ -1,7 +1,8 @@
 // Counting the pages of books of 30 and 300 generated chapters: the time to
-// measure the whole book and the peak memory of the program with all its web
-// processes, beside the time to load every chapter once into a bare view
-// (what measuring cannot go below).
+// measure the whole book and the peak memory of the program with all its
+// processes (the measuring process and the web processes), beside the time
+// to load every chapter once into a bare view (what measuring cannot go
+// below).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,16 +65,16 @@ fixture::Book book(int chapters) {
     return b;
 }
 
-// Milliseconds to make a bare view hidden as the measuring view is, of the
-// reading view's size, and load every chapter once into it, one after
-// another; with readHeight, reading each one's height too (its layout),
-// which no measuring can do without.
+// Milliseconds to make a bare view of the reading view's size, in a window
+// of its own, and load every chapter once into it, one after another; with
+// readHeight, reading each one's height too, which no measuring can do
+// without.
 double loadEveryChapter(const fs::path& packageFolder, int chapters, const wxSize& size, bool readHeight) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, size);
     frame->Show();
     while (!frame->IsShownOnScreen()) bench::dispatch();
     const auto start = bench::Clock::now();
-    viewer::HtmlView* view = viewer::HtmlView::createMeasuringView(frame, size);
+    auto* view = new viewer::HtmlView(frame, wxID_ANY, wxDefaultPosition, size);
     int completed = 0;
     view->setDocumentCompleteHandler([&](viewer::HtmlView& sender) {
         if (readHeight) sender.bodyScrollHeight();

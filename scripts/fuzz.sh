@@ -25,8 +25,8 @@ if ! command -v "$cxx" >/dev/null; then
 fi
 
 # The core sources as CMakeLists.txt gathers them: every src/**/*.cpp but the
-# windows (*_ui.cpp) and the program's main.cpp.
-mapfile -t core < <(cd "$root" && find src -name '*.cpp' ! -name '*_ui.cpp' ! -path 'src/main.cpp' | LC_ALL=C sort)
+# windows (*_ui.cpp) and the programs' main.cpp.
+mapfile -t core < <(cd "$root" && find src -name '*.cpp' ! -name '*_ui.cpp' ! -name 'main.cpp' | LC_ALL=C sort)
 mapfile -t targets_all < <(cd "$root/fuzz" && find . -maxdepth 1 -name 'fuzz_*.cpp' | sed 's|^\./fuzz_||; s|\.cpp$||' | LC_ALL=C sort)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${targets_all[@]}"); fi
 for t in "${targets[@]}"; do

@@ -155,12 +155,6 @@ HtmlView::~HtmlView() {
     if (!missingPage_.empty()) std::filesystem::remove(missingPage_, ec);
 }
 
-HtmlView* HtmlView::createMeasuringView(wxWindow* owner, const wxSize& size) {
-    auto* view = new HtmlView(owner, wxID_ANY, wxPoint(10000, 10000), size);
-    view->Hide();
-    return view;
-}
-
 void HtmlView::setDocumentCompleteHandler(std::function<void(HtmlView&)> handler) {
     onComplete_ = std::move(handler);
 }
@@ -424,13 +418,6 @@ std::optional<int> HtmlView::bodyScrollHeight() {
     const auto answer = call("scrollHeight", "[]");
     if (!answer || answer->kind != json::Value::Kind::Number) return std::nullopt;
     return answer->toInt(0);
-}
-
-std::optional<HtmlView::Measure> HtmlView::measure() {
-    const auto answer = call("measure", "[]");
-    const json::Value* height = answer ? answer->get("height") : nullptr;
-    if (!height || height->kind != json::Value::Kind::Number) return std::nullopt;
-    return Measure{height->toInt(0), pagination::chapterTextFrom(*answer)};
 }
 
 void HtmlView::extendTo(int height) { call("extendTo", "[" + std::to_string(height) + "]"); }

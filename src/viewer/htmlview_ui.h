@@ -1,6 +1,6 @@
-// The HTML view in which chapters are shown and measured: a wxWebView with
-// the document operations the reading window, pagination, find and search
-// need. The document work is done by our own script in the page; each
+// The HTML view in which chapters are shown: a wxWebView with the document
+// operations the reading window, pagination, find and search need (the
+// chapters are measured in a process of their own, viewer/chaptermeasurer). The document work is done by our own script in the page; each
 // operation is one script call.
 //
 // Contract:
@@ -25,8 +25,6 @@
 #include <vector>
 
 #include <wx/window.h>
-
-#include "viewer/pagination.h"
 
 class wxWebView;
 class wxWebViewEvent;
@@ -64,10 +62,6 @@ public:
     HtmlView(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
              const wxSize& size = wxDefaultSize);
     ~HtmlView() override;
-
-    // A hidden view of the given size owned by `owner`, placed out of sight,
-    // for measuring documents as the visible view would lay them out.
-    static HtmlView* createMeasuringView(wxWindow* owner, const wxSize& size);
 
     // Called once per completed document, with this view.
     void setDocumentCompleteHandler(std::function<void(HtmlView&)> handler);
@@ -115,13 +109,6 @@ public:
     int bodyAllCount();                    // 0 when unreadable
     Element bodyAllItem(int index);
     std::optional<int> bodyScrollHeight();
-    // What pagination measures of a document, in one call: its full height
-    // and its text with the place of every element; nothing while loading.
-    struct Measure {
-        int scrollHeight = 0;
-        pagination::ChapterText content;
-    };
-    std::optional<Measure> measure();
     void scrollTo(int x, int y);  // as far as the document goes
     // Blank space at the end, so that the document is height pixels high:
     // a chapter counted as whole pages can show each of them.

@@ -60,11 +60,16 @@ std::optional<int> pageNumberFromText(std::string_view text) {
     return value;
 }
 
-ChapterText chapterTextFrom(const json::Value& answer) {
-    ChapterText content;
-    if (const json::Value* text = answer.get("text")) content.text = text::utf8ToUtf16(text->string);
+std::optional<MeasuredChapter> measuredChapterFrom(std::string_view line) {
+    const std::optional<json::Value> answer = json::parse(line);
+    const json::Value* height = answer ? answer->get("height") : nullptr;
+    if (!height || height->kind != json::Value::Kind::Number) return std::nullopt;
+    MeasuredChapter chapter;
+    chapter.scrollHeight = std::max(0, height->toInt(0));
+    ChapterText& content = chapter.content;
+    if (const json::Value* text = answer->get("text")) content.text = text::utf8ToUtf16(text->string);
     const int length = static_cast<int>(content.text.size());
-    if (const json::Value* elements = answer.get("elements")) {
+    if (const json::Value* elements = answer->get("elements")) {
         content.elements.reserve(elements->items.size());
         for (const json::Value& e : elements->items) {
             if (e.items.size() != 3) continue;
@@ -73,7 +78,7 @@ ChapterText chapterTextFrom(const json::Value& answer) {
             content.elements.push_back({start, end, e.items[2].toInt(0)});
         }
     }
-    return content;
+    return chapter;
 }
 
 }  // namespace pagination

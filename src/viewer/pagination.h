@@ -11,8 +11,6 @@
 
 #include "epub/bookmodel.h"
 
-namespace json { struct Value; }
-
 namespace pagination {
 
 // An element of a chapter as it was laid out for measuring: the span of its
@@ -75,9 +73,18 @@ std::optional<PageTarget> pageTarget(const TMyChapterList& chapters, int totalBo
 // the text is not a signed whole number of 32 bits (pasted text).
 std::optional<int> pageNumberFromText(std::string_view text);
 
-// The chapter's text and elements as the view's measuring script gives them,
-// the members "text" and "elements" ([[start, end, offsetTop], ...]) of an
-// answer. Damaged entries are dropped and spans clamped to the text.
-ChapterText chapterTextFrom(const json::Value& answer);
+// What measuring takes of a chapter: its full height at the page size, and
+// its text with the place of every element.
+struct MeasuredChapter {
+    int scrollHeight = 0;
+    ChapterText content;
+};
+
+// A chapter as the measuring script describes it in one JSON line:
+// {"height": h, "text": "...", "elements": [[start, end, offsetTop], ...]}.
+// Nothing for a line that is no such answer; damaged elements are dropped
+// and spans clamped to the text; an unreadable chapter ({"height": 0})
+// measures 0 pixels.
+std::optional<MeasuredChapter> measuredChapterFrom(std::string_view line);
 
 }  // namespace pagination

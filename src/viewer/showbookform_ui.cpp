@@ -21,6 +21,7 @@
 #include "shell/program_ui.h"
 #include "search/infobookform_ui.h"
 #include "shell/showcommandform_ui.h"
+#include "viewer/chaptermeasurer_ui.h"
 #include "viewer/htmlview_ui.h"
 #include "viewer/indextree_ui.h"
 #include "viewer/pageform_ui.h"
@@ -59,7 +60,8 @@ std::string linkFragment(const std::string& link) {
 TShowBookForm::TShowBookForm(ProgramWindows& windows)
     : wxFrame(windows.MainForm, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
               wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCAPTION | wxRESIZE_BORDER | wxCLOSE_BOX),
-      windows_(windows) {
+      windows_(windows),
+      measurer_(std::make_unique<viewer::ChapterMeasurer>()) {
     auto* read = new wxMenu;
     read->Append(ID_Indice1, wxS("&Indice\tF4"));
     read->Append(ID_Libro1, wxS("&Libro\tF5"));
@@ -97,9 +99,8 @@ TShowBookForm::TShowBookForm(ProgramWindows& windows)
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Vaiapagina1Click(); }, ID_Vaiapagina1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Informazionilibro1Click(); }, ID_Informazionilibro1);
     Timer2.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { showPageStatus(); });
-    // Timers also tick while a script of a view is waited for; the measuring
-    // view may be replaced only from the main loop, with no script of its
-    // own under way.
+    // Timers also tick while a script of a view is waited for: the pages are
+    // counted again from the main loop.
     remeasure_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CallAfter(&TShowBookForm::paginateAtThisSize); });
     Bind(wxEVT_CLOSE_WINDOW, &TShowBookForm::FormClose, this);
     Bind(wxEVT_ICONIZE, &TShowBookForm::FormIconize, this);
@@ -173,6 +174,7 @@ void TShowBookForm::FormShow() {
         preparationError = e.what();
     }
     openAutoBookmark();
+    measurer_->prepare();
     startPaginating();
     SetTitle(wxFromUtf16(titlebook));
     if (!preparationError.empty()) throw fileio::FileError(preparationError);
@@ -186,33 +188,25 @@ bool TShowBookForm::paginated() const {
 
 void TShowBookForm::startPaginating() {
     Timer2.Stop();
+    measurer_->cancel();
     waitingToPaginate_ = false;
+    paginationFailed_ = false;
     currentPaginating = 0;
     totalBookSize = 0;
     book->MyChapterList.Clear();
     paginating_ = false;
     if (book->MySpineList.Empty()) return;
-    // A hidden view lays out at its size only when made in a window on
-    // screen, and the window has its size once the window manager has made
-    // it active: until then the counting waits.
-    if (!IsShownOnScreen() || !IsActive()) {
+    // The window has its size once the window manager has made it active,
+    // and the reader hears the first chapter sooner when the counting waits
+    // for it too.
+    if (!IsShownOnScreen() || !IsActive() || EmbeddedWB1->Busy()) {
         paginatedSize_ = wxDefaultSize;
         waitingToPaginate_ = true;
         return;
     }
-    // One hidden view, of the visible view's size, measures every chapter in
-    // turn: a view each would cost a web process each.
+    // The chapters are measured one after another at the visible view's
+    // size, in a process of their own that the screen reader does not hear.
     paginatedSize_ = EmbeddedWB1->GetSize();
-    // A hidden view keeps laying out at the size it was made with: a new
-    // page size needs a new view.
-    if (measuringView_ && measuringView_->GetSize() != paginatedSize_) {
-        measuringView_->Destroy();
-        measuringView_ = nullptr;
-    }
-    if (!measuringView_) {
-        measuringView_ = viewer::HtmlView::createMeasuringView(this, paginatedSize_);
-        measuringView_->setDocumentCompleteHandler([this](viewer::HtmlView& sender) { chapterDocumentComplete(sender); });
-    }
     paginating_ = true;
     loadChapterForMeasure(0);
 }
@@ -223,15 +217,20 @@ void TShowBookForm::paginateAtThisSize() {
 
 void TShowBookForm::loadChapterForMeasure(int n) {
     currentPaginating = n;
-    measuringView_->NavigateHref(epubfolderdoc, book->MySpineList.Get(n).Value);
+    measurer_->measure(chapterprep::chapterFilePath(epubfolderdoc, book->MySpineList.Get(n).Value), paginatedSize_,
+                       [this](std::optional<pagination::MeasuredChapter> measured) {
+                           chapterDocumentComplete(std::move(measured));
+                       });
 }
 
-void TShowBookForm::chapterDocumentComplete(viewer::HtmlView& sender) {
-    // A load that completes after the book was closed, or after the pages
-    // were started again, has nothing to measure.
+void TShowBookForm::chapterDocumentComplete(std::optional<pagination::MeasuredChapter> measured) {
     if (!book || !paginating_) return;
-    std::optional<viewer::HtmlView::Measure> measured = sender.measure();
-    if (!measured) measured.emplace();
+    if (!measured) {
+        // No measuring process: no page numbers rather than wrong ones.
+        paginating_ = false;
+        paginationFailed_ = true;
+        return;
+    }
     const int last = book->MySpineList.Count() - 1;
     totalBookSize = pagination::addChapter(book->MyChapterList, measured->scrollHeight, paginatedSize_.y,
                                            currentPaginating == last, std::move(measured->content));
@@ -275,8 +274,9 @@ void TShowBookForm::FormResize(wxSizeEvent& event) {
 
 bool TShowBookForm::stillPaginating() {
     if (paginated()) return false;
-    showMessage(wxS("Le pagine del libro sono ancora in conteggio: riprova tra qualche secondo."), wxS("Attenzione"),
-                MsgIcon::Warning, MsgButtons::Ok, this);
+    showMessage(paginationFailed_ ? wxS("Non \u00E8 stato possibile contare le pagine del libro.")
+                                  : wxS("Le pagine del libro sono ancora in conteggio: riprova tra qualche secondo."),
+                wxS("Attenzione"), MsgIcon::Warning, MsgButtons::Ok, this);
     backFromDialog();
     return true;
 }
@@ -423,6 +423,10 @@ void TShowBookForm::EmbeddedWB1DocumentComplete() {
         loadautoBookmark = false;
         goToOffset(autobookmarkoffset);
     }
+    if (waitingToPaginate_ && IsActive()) {
+        waitingToPaginate_ = false;
+        CallAfter(&TShowBookForm::paginateAtThisSize);
+    }
 }
 
 void TShowBookForm::EmbeddedWB1KeyDown(viewer::ViewKey& key) {
@@ -536,6 +540,7 @@ void TShowBookForm::FormClose(wxCloseEvent&) {
     windows_.MainForm->showAfterReading();
     Timer2.Stop();
     remeasure_.Stop();
+    measurer_->cancel();
     paginating_ = false;
     waitingToPaginate_ = false;
     book.reset();

@@ -17,6 +17,7 @@ class wxDataViewEvent;
 class wxMenuItem;
 struct ProgramWindows;
 namespace viewer {
+class ChapterMeasurer;
 class HtmlView;
 struct ViewKey;
 }  // namespace viewer
@@ -70,9 +71,6 @@ public:
     // The page height: the visible view's height.
     int pageHeight() const;
     void showPageStatus();
-    // The hidden view that measures the chapters, one after another; it
-    // lives for the run once made.
-    viewer::HtmlView* measuringView() const { return measuringView_; }
     wxTimer Timer2;  // the page-status timer
     // The menu items that find in chapter enables.
     wxMenuItem* Cercaancora1;
@@ -99,7 +97,7 @@ private:
     // Counts the pages again when the view's size is not the one they were
     // counted at.
     void paginateAtThisSize();
-    void chapterDocumentComplete(viewer::HtmlView& sender);
+    void chapterDocumentComplete(std::optional<pagination::MeasuredChapter> measured);
     void FormResize(wxSizeEvent& event);
     void extendToItsPages();
     // Tells the reader that the pages are still being counted; true when so.
@@ -122,8 +120,9 @@ private:
     // Whether a chapter of the open book has been shown: an opening that
     // failed before must not overwrite the remembered position.
     bool chapterShown_ = false;
-    viewer::HtmlView* measuringView_ = nullptr;
+    std::unique_ptr<viewer::ChapterMeasurer> measurer_;
     bool paginating_ = false;
+    bool paginationFailed_ = false;  // the chapters could not be measured
     bool waitingToPaginate_ = false;  // until the window is active
     wxSize paginatedSize_;  // the view's size the pages were counted at
     wxTimer remeasure_;     // counts the pages again once a resize has settled

@@ -368,40 +368,14 @@ TEST_F(HtmlViewTest, WrapMatchesNumbersEveryMatchInOneCall) {
     EXPECT_TRUE(view_->wrapMatches("assente", "<a>", "", "</a>", false).empty());
 }
 
-TEST_F(HtmlViewTest, HiddenMeasuringViewMeasuresAsAVisibleOne) {
-    std::string body;
-    for (int i = 0; i < 60; ++i) body += "<div>Paragrafo di prova con qualche parola in pi\xC3\xB9.</div>";
-    const std::string path = put("h.xhtml", chapter(body));
-    view_->SetSize(frame_->GetClientSize());
-    navigateAndSettle(path);
-    const std::optional<int> visibleHeight = view_->bodyScrollHeight();
-    ASSERT_TRUE(visibleHeight.has_value());
-
-    HtmlView* measuring = HtmlView::createMeasuringView(frame_, view_->GetSize());
-    int measured = 0;
-    std::optional<int> height;
-    measuring->setDocumentCompleteHandler([&](HtmlView& sender) {
-        ++measured;
-        height = sender.bodyScrollHeight();
-    });
-    measuring->Navigate(path);
-    ASSERT_TRUE(gui::waitFor([&] { return measured > 0; }));
-    EXPECT_FALSE(measuring->IsShown());
-    EXPECT_EQ(measuring->GetSize(), view_->GetSize());
-    EXPECT_EQ(height, visibleHeight);
-    gui::waitFor([&] { return measured > 1; }, kSettle);
-    EXPECT_EQ(measured, 1);
-    measuring->Destroy();
-}
-
 TEST_F(HtmlViewTest, ViewDestroyedDuringALoadReportsNothing) {
     const std::string path = put("m.xhtml", kLong);
     int late = 0;
-    HtmlView* measuring = HtmlView::createMeasuringView(frame_, wxSize(300, 200));
-    measuring->setDocumentCompleteHandler([&](HtmlView&) { ++late; });
-    measuring->Navigate(path);
-    measuring->Destroy();
-    // The visible view's load completes; the destroyed one's never reports.
+    auto* other = new HtmlView(frame_);
+    other->setDocumentCompleteHandler([&](HtmlView&) { ++late; });
+    other->Navigate(path);
+    other->Destroy();
+    // The remaining view's load completes; the destroyed one's never reports.
     navigateAndSettle(path);
     gui::waitFor([&] { return late > 0; }, kSettle);
     EXPECT_EQ(late, 0);

@@ -23,11 +23,6 @@ protected:
             for (int i = 0; i < 60; ++i) c.body += "<p>Riga " + std::to_string(i) + " di " + c.label + ".</p>\n";
         return book;
     }
-    // The measuring view lays its documents out as the visible view does.
-    static bool laysOutAsTheVisibleView(TShowBookForm& form) {
-        const std::string size = "innerWidth + 'x' + innerHeight";
-        return form.measuringView() && form.measuringView()->runScript(size) == form.EmbeddedWB1->runScript(size);
-    }
     static bool paginated(TShowBookForm& form) { return gui::waitFor([&] { return form.paginated(); }); }
     static int pages(TShowBookForm& form) { return pagination::totalPages(form.totalBookSize, form.pageHeight()); }
     static void menu(TShowBookForm& form, const wxString& menuName, const wxString& item) {
@@ -63,7 +58,6 @@ TEST_F(Pages, EveryChapterIsMeasuredInOneViewAndTheCaptionShowsThePage) {
     installBook(longBook(3));
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(paginated(form));
-        EXPECT_TRUE(laysOutAsTheVisibleView(form));
         const int h = form.pageHeight();
         const pagination::TMyChapterList& chapters = form.book->MyChapterList;
         ASSERT_EQ(chapters.Count(), 3);
@@ -80,17 +74,19 @@ TEST_F(Pages, EveryChapterIsMeasuredInOneViewAndTheCaptionShowsThePage) {
             EXPECT_GT(c.content.elements.size(), 60u) << i;
         }
         EXPECT_EQ(form.totalBookSize, chapters.Get(2).stopsize);
-        // The last chapter at its own height, as the visible view shows it.
+        // The measuring process lays the chapters out as the visible view
+        // does: the last chapter counts at its own height, as shown.
         gui::pressKey(form.EmbeddedWB1, WXK_F7);
         gui::pressKey(form.EmbeddedWB1, WXK_F7);
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 3); }));
         EXPECT_EQ(form.EmbeddedWB1->bodyScrollHeight(), chapters.Get(2).totalSize);
-        ASSERT_TRUE(form.measuringView());
-        EXPECT_FALSE(form.measuringView()->IsShown());
-        EXPECT_EQ(form.measuringView()->GetSize(), form.EmbeddedWB1->GetSize());
+        // A chapter before it is shown with the blank rest of its last page.
+        gui::pressKey(form.EmbeddedWB1, WXK_F6);
+        ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 2); }));
+        EXPECT_EQ(form.EmbeddedWB1->bodyScrollHeight(), chapters.Get(1).totalSize);
 
         const wxString expected = wxS("Libro di prova Pagina ") +
-                                  wxString::Format("%d di %d", chapters.Get(2).startSize / h + 1, pages(form));
+                                  wxString::Format("%d di %d", chapters.Get(1).startSize / h + 1, pages(form));
         EXPECT_TRUE(gui::waitFor([&] { return form.GetTitle() == expected; })) << form.GetTitle();
     });
 }
@@ -198,7 +194,6 @@ TEST_F(Pages, AResizedWindowCountsItsPagesAgain) {
         form.SetSize(form.GetSize() + wxSize(-200, -100));
         ASSERT_TRUE(gui::waitFor([&] { return !form.paginated(); }, std::chrono::seconds(2)));
         ASSERT_TRUE(paginated(form));
-        EXPECT_TRUE(laysOutAsTheVisibleView(form));
         EXPECT_NE(form.totalBookSize, before);
         EXPECT_EQ(form.book->MyChapterList.Count(), 3);
     });

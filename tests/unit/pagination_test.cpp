@@ -1,6 +1,5 @@
 #include "viewer/pagination.h"
 
-#include "platform/json.h"
 #include "search/infobook.h"
 
 #include <gtest/gtest.h>
@@ -96,15 +95,21 @@ TEST(Pagination, PageNumbersFromTheField) {
     for (const auto& [text, number] : cases) EXPECT_EQ(pageNumberFromText(text), number) << text;
 }
 
-TEST(Pagination, ChapterTextFromTheMeasuringScript) {
-    const auto answer = json::parse(
-        R"({"text":"Città\nvita","elements":[[0,10,0],[0,5,8],[6,10,30],[4,99,50],[7,2,60],[1,2],"x"]})");
-    ASSERT_TRUE(answer);
-    const ChapterText content = chapterTextFrom(*answer);
-    EXPECT_EQ(content.text, u"Città\nvita");
+TEST(Pagination, ChaptersAsTheMeasuringProcessDescribesThem) {
+    const auto chapter = measuredChapterFrom(
+        R"({"height":1234,"text":"Città\nvita","elements":[[0,10,0],[0,5,8],[6,10,30],[4,99,50],[7,2,60],[1,2],"x"]})");
+    ASSERT_TRUE(chapter);
+    EXPECT_EQ(chapter->scrollHeight, 1234);
+    EXPECT_EQ(chapter->content.text, u"Città\nvita");
     const std::vector<ElementBox> expected = {{0, 10, 0}, {0, 5, 8}, {6, 10, 30}, {4, 10, 50}, {7, 7, 60}};
-    EXPECT_EQ(content.elements, expected);
-    EXPECT_TRUE(chapterTextFrom(json::Value()).text.empty());
+    EXPECT_EQ(chapter->content.elements, expected);
+
+    const auto unreadable = measuredChapterFrom(R"({"height": 0})");
+    ASSERT_TRUE(unreadable);
+    EXPECT_EQ(unreadable->scrollHeight, 0);
+    EXPECT_TRUE(unreadable->content.text.empty());
+    for (const char* damaged : {"", "null", "{\"height\":", "{\"text\":\"x\"}", "[1,2]", "{\"height\":\"7\"}"})
+        EXPECT_FALSE(measuredChapterFrom(damaged)) << damaged;
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// Measures chapters in the measuring process (ravelund-measure, beside the
+// program), one after another, at the size of the reading view. The process
+// starts when a book is opened and lives for the run.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <wx/gdicmn.h>
+
+#include "viewer/pagination.h"
+
+namespace viewer {
+
+class ChapterMeasurer {
+public:
+    // Called from the main loop with the chapter measured; nothing when the
+    // measuring process could not run or ended.
+    using Done = std::function<void(std::optional<pagination::MeasuredChapter>)>;
+
+    ChapterMeasurer();
+    ~ChapterMeasurer();
+    ChapterMeasurer(const ChapterMeasurer&) = delete;
+    ChapterMeasurer& operator=(const ChapterMeasurer&) = delete;
+
+    // Starts the measuring process, if it is not running, so that it is
+    // ready when the first chapter is asked for.
+    bool prepare();  // false when it cannot run
+    // Measures the chapter file at this size; a later call replaces the
+    // request of an earlier one whose answer has not come yet.
+    void measure(const std::string& path, const wxSize& size, Done done);
+    // Forgets the request under way: its answer comes to nobody.
+    void cancel();
+
+private:
+    struct Process;
+    std::unique_ptr<Process> process_;
+};
+
+}  // namespace viewer
