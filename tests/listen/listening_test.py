@@ -36,6 +36,10 @@ BOOK = Book("Viaggio in Italia", "Anna Rossi", [
     ]),
 ])
 ONE, TWO, THREE = BOOK.chapters
+# A long book, whose pages are counted while it is read: the screen reader
+# must not be kept busy by the counting.
+LONG = Book("Cronache lunghe", "Autore Prova", [
+    Chapter("Cronaca %d" % n, ["Riga %d della cronaca %d." % (i, n) for i in range(1, 101)]) for n in range(1, 121)])
 # What the screen reader must never say alone for a place of the book.
 NAMELESS = ("non disponibile", "riquadro a scorrimento")
 
@@ -94,6 +98,8 @@ def main(executable):
     with listening.Workdir() as work:
         epub = os.path.join(work.path, "viaggio.epub")
         listening.write_epub(epub, BOOK)
+        long_epub = os.path.join(work.path, "cronache.epub")
+        listening.write_epub(long_epub, LONG)
         not_a_book = os.path.join(work.path, "appunti.epub")
         with open(not_a_book, "w") as f:
             f.write("Non sono un libro.\n")
@@ -188,6 +194,14 @@ def main(executable):
             program = listening.Program(executable, work.home, not_a_book)
             step(None, says("Attenzione", "File non valido", "OK pulsante"), timeout=30)
             step("Return", says(BOOK.title, BOOK.author))
+            program.stop()
+            orca.quiet()
+            # A long book opens and is read while its pages are counted.
+            program = listening.Program(executable, work.home, long_epub)
+            step(None, says(LONG.title), timeout=30)
+            step("Return", lands_on(LONG.chapters[0].heading))
+            for line in LONG.chapters[0].lines[:3]:
+                step("Down", reads(line))
         finally:
             program.stop()
             orca.stop()
