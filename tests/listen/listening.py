@@ -144,6 +144,22 @@ def press(key):
     subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
 
 
+def active_window():
+    run = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True, text=True)
+    return run.stdout.strip() if run.returncode == 0 else ""
+
+
+def wait_active(title, timeout=TIMEOUT):
+    """Waits until the window manager has given the keyboard to the window of
+    this title: Orca may speak a new window before it has the keys."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if active_window() == title:
+            return True
+        time.sleep(0.05)
+    return False
+
+
 class Program:
     """The reader, started from its own folder with a HOME of its own."""
 

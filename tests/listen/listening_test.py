@@ -105,7 +105,10 @@ def main(executable):
             f.write("Non sono un libro.\n")
         orca = listening.Orca(work.path)
 
-        def step(key, expect, timeout=listening.TIMEOUT):
+        def step(key, expect, timeout=listening.TIMEOUT, inside=None):
+            # A key meant for a window that has just opened waits for it.
+            if inside:
+                listening.wait_active(inside)
             if key:
                 listening.press(key)
             held, said = orca.wait_for(expect, timeout)
@@ -146,7 +149,7 @@ def main(executable):
             # The command help, and back.
             step("alt+question", says("Aiuto comandi"))
             step("Return", says("Aiuto", "dialogo", "Comandi sola lettura testo", help_book))
-            step("Escape", lands_on(TWO.lines[2]))
+            step("Escape", lands_on(TWO.lines[2]), inside="Aiuto")
             # Back to the library, and the book reopens where reading stopped.
             step("alt+F4", says("Libreria", BOOK.title, BOOK.author))
             step("Return", lands_on(TWO.lines[2]))
@@ -154,20 +157,21 @@ def main(executable):
             # Pages: every chapter of this book fits in one, the last one
             # counted at its own height: three pages.
             step("ctrl+p", says("Vai a pagina dialogo", "Inserisci numero pagina : testo"))
+            listening.wait_active("Vai a pagina")
             listening.press("2")
             step("BackSpace", says("2"))
             listening.press("1")
             step("Return", says(ONE.heading + " collegamento", BOOK.title + " Pagina 1 di 3"))
             step("F10", says("Informazioni libro dialogo", "Pagine totali del libro : 3"))
-            step("Down", says("Pagina attuale nel libro : 1"))
-            step("Escape", lands_on(ONE.heading))
+            step("Down", says("Pagina attuale nel libro : 1"), inside="Informazioni libro")
+            step("Escape", lands_on(ONE.heading), inside="Informazioni libro")
             step("alt+F4", says("Libreria", BOOK.title, BOOK.author))
             # The options dialog, every control with its label and role.
             step("alt+f", says("File", "Aggiungi"))
             step("Down", says("Elimina"))
             step("Down", says("Opzioni"))
             step("Return", says("Opzioni dialogo", "OK pulsante"))
-            step("Tab", says("Annulla pulsante"))
+            step("Tab", says("Annulla pulsante"), inside="Opzioni")
             step("Tab", says("Cambia cartella libreria pulsante"))
             step("Tab", says("Cartella libreria", "testo", work.home))
             step("Tab", says("Percentuale zoom font", "testo", "100"))
@@ -186,7 +190,7 @@ def main(executable):
             step("alt+f", says("File", "Aggiungi"))
             step("Down", says("Elimina"))
             step("Return", says("Attenzione", "Vuoi cancellare il libro", "OK pulsante"))
-            step("Tab", says("Annulla pulsante"))
+            step("Tab", says("Annulla pulsante"), inside="Attenzione")
             step("Return", says(BOOK.title, BOOK.author))
             program.stop()
             orca.quiet()
