@@ -4,11 +4,11 @@
 #include <cmath>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/binaryio.h"
 #include "platform/fileio.h"
 #include "platform/textconv.h"
 
@@ -18,62 +18,6 @@ namespace {
 
 constexpr char kMagic[6] = {'L', 0, 'V', 0, 'F', 0};
 constexpr double kMillisecondsPerDay = 86400000.0;
-
-void putU16(std::string& out, uint16_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>(v >> 8);
-}
-
-void putText(std::string& out, const std::u16string& s) {
-    // The length field is 16 bits wide: a longer text is cut at the last whole
-    // code unit that fits, so the file always reads back.
-    const size_t units = std::min<size_t>(s.size(), 0xFFFF / 2);
-    putU16(out, static_cast<uint16_t>(units * 2));
-    for (size_t i = 0; i < units; ++i) putU16(out, s[i]);
-}
-
-class Reader {
-public:
-    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-    bool u16(uint16_t& v) {
-        if (bytes_.size() - pos_ < 2) return false;
-        v = static_cast<uint16_t>(static_cast<unsigned char>(bytes_[pos_]) |
-                                  static_cast<unsigned char>(bytes_[pos_ + 1]) << 8);
-        pos_ += 2;
-        return true;
-    }
-    bool text(std::u16string& s) {
-        uint16_t len = 0;
-        if (!u16(len) || bytes_.size() - pos_ < len) return false;
-        s.clear();
-        // The text ends at its first U+0000; an odd last byte is not a code unit.
-        for (size_t i = 0; i + 1 < len; i += 2) {
-            const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes_[pos_ + i]) |
-                                                    static_cast<unsigned char>(bytes_[pos_ + i + 1]) << 8);
-            if (unit == 0) break;
-            s += unit;
-        }
-        pos_ += len;
-        return true;
-    }
-    bool byte(unsigned char& b) {
-        if (pos_ >= bytes_.size()) return false;
-        b = static_cast<unsigned char>(bytes_[pos_++]);
-        return true;
-    }
-    bool f64(double& d) {
-        if (bytes_.size() - pos_ < 8) return false;
-        uint64_t bits = 0;
-        for (int i = 7; i >= 0; --i) bits = bits << 8 | static_cast<unsigned char>(bytes_[pos_ + i]);
-        std::memcpy(&d, &bits, 8);
-        pos_ += 8;
-        return true;
-    }
-
-private:
-    std::string_view bytes_;
-    size_t pos_ = 0;
-};
 
 int64_t toMilliseconds(double readDate) {
     return static_cast<int64_t>(std::llround(readDate * kMillisecondsPerDay));
@@ -113,16 +57,14 @@ void TlibRecordList::SortByReadDate() {
 std::string encodeCatalogue(const TlibRecordList& list) {
     std::string out(kMagic, sizeof kMagic);
     const size_t n = std::min<size_t>(list.Count(), 0xFFFF);
-    putU16(out, static_cast<uint16_t>(n));
+    binaryio::putU16(out, static_cast<uint16_t>(n));
     for (size_t i = 0; i < n; ++i) {
         const TlibRecord& r = list.Get(i);
-        putText(out, r.Title);
-        putText(out, r.Author);
-        putText(out, r.Folder);
+        binaryio::putText(out, r.Title);
+        binaryio::putText(out, r.Author);
+        binaryio::putText(out, r.Folder);
         out += static_cast<char>(r.Newbook ? 1 : 0);
-        uint64_t bits = 0;
-        std::memcpy(&bits, &r.ReadDate, 8);
-        for (int k = 0; k < 8; ++k) out += static_cast<char>(bits >> (8 * k) & 0xFF);
+        binaryio::putF64(out, r.ReadDate);
     }
     return out;
 }
@@ -131,7 +73,7 @@ CatalogueLoad decodeCatalogue(std::string_view bytes, TlibRecordList& list) {
     list.Clear();
     if (bytes.size() < sizeof kMagic || bytes.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic))
         return CatalogueLoad::WrongMagic;
-    Reader in(bytes.substr(sizeof kMagic));
+    binaryio::Reader in(bytes.substr(sizeof kMagic));
     uint16_t count = 0;
     if (!in.u16(count)) return CatalogueLoad::Loaded;
     for (uint16_t i = 0; i < count; ++i) {
