@@ -47,6 +47,12 @@ void labelField(wxWindow* label, wxWindow* field) {
     g_object_set(gtk_settings_get_default(), "gtk-entry-select-on-focus", FALSE, nullptr);
 }
 
+void closeWithAltF4(wxDialog* dialog) {
+    wxAcceleratorEntry close(wxACCEL_ALT, WXK_F4, wxID_CANCEL);
+    dialog->SetAcceleratorTable(wxAcceleratorTable(1, &close));
+    dialog->Bind(wxEVT_MENU, [dialog](wxCommandEvent&) { dialog->EndModal(wxID_CANCEL); }, wxID_CANCEL);
+}
+
 void closeWithEsc(wxDialog* dialog, int result) {
     dialog->Bind(wxEVT_CHAR_HOOK, [dialog, result](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {

@@ -31,6 +31,9 @@ extern std::function<std::string(wxWindow* parent)> chooseFileToOpen;
 // as they take the focus (see why in the code).
 void labelField(wxWindow* label, wxWindow* field);
 
+// The hidden menu of small dialogs: Alt+F4 closes the dialog as cancelled.
+void closeWithAltF4(wxDialog* dialog);
+
 // Windows that only show text: Esc closes the window with this result,
 // whichever of its controls has the focus (the window sees keys first).
 void closeWithEsc(wxDialog* dialog, int result);

@@ -29,10 +29,7 @@ TinfobookForm::TinfobookForm(wxWindow* parent)
     SetSizer(column);
     SetSize(wxSize(480, 503));
 
-    // The hidden menu "Close": Alt+F4 closes the window.
-    wxAcceleratorEntry close(wxACCEL_ALT, WXK_F4, wxID_CANCEL);
-    SetAcceleratorTable(wxAcceleratorTable(1, &close));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, wxID_CANCEL);
+    closeWithAltF4(this);
     Bind(wxEVT_SHOW, &TinfobookForm::FormShow, this);
     closeWithEsc(this, wxID_CANCEL);
 }

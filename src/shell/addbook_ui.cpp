@@ -2,6 +2,7 @@
 #include <wx/dataview.h>
 
 #include "platform/desktop_ui.h"
+#include "platform/listrows_ui.h"
 #include "platform/messages_ui.h"
 #include "platform/wxtext.h"
 #include "shell/addbook.h"
@@ -22,9 +23,7 @@ void TMainForm::addepubtolib(const std::string& fname) {
     addLibRecord(text::utf8ToUtf16(book.title), text::utf8ToUtf16(book.author), text::utf8ToUtf16(book.bookFolder));
     refreshLibraryList();
     // The new book stands first: leave the reader on it.
-    ListView1->SetFocus();
-    ListView1->SelectRow(0);
-    ListView1->SetCurrentItem(ListView1->RowToItem(0));
+    focusRow(ListView1, 0);
     saveLibraryFile(libRecordList, libraryFilePath());
 }
 

@@ -9,6 +9,7 @@
 #include "platform/colours_ui.h"
 #include "platform/desktop_ui.h"
 #include "platform/fileio.h"
+#include "platform/listrows_ui.h"
 #include "platform/messages_ui.h"
 #include "platform/registry.h"
 #include "platform/wxtext.h"
@@ -67,7 +68,7 @@ void TMainForm::FormCreate() {
     nameForScreenReader(ListView1, wxS("Libreria"));
     ListView1->Bind(wxEVT_KEY_DOWN, &TMainForm::ListView1KeyDown, this);
     ListView1->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, &TMainForm::ListView1DblClick, this);
-    ListView1->Bind(wxEVT_SET_FOCUS, &TMainForm::ListView1Enter, this);
+    selectCursorRowOnFocus(ListView1);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(ListView1, 1, wxEXPAND);
     SetSizer(sizer);
@@ -198,9 +199,7 @@ void TMainForm::openBook(const std::string& folder) {
 
     refreshLibraryList();
     // The book just read stands first: reading goes on from it.
-    ListView1->SetFocus();
-    ListView1->SelectRow(0);
-    ListView1->SetCurrentItem(ListView1->RowToItem(0));
+    focusRow(ListView1, 0);
 }
 
 void TMainForm::showAfterReading() {
@@ -237,16 +236,6 @@ void TMainForm::ListView1KeyDown(wxKeyEvent& event) {
 }
 
 void TMainForm::ListView1DblClick(wxDataViewEvent&) { openSelectedBook(); }
-
-void TMainForm::ListView1Enter(wxFocusEvent& event) {
-    event.Skip();
-    // GTK puts its cursor on a row without selecting it, and a screen reader
-    // speaks that row as the current one: make it the one Enter opens.
-    if (ListView1->GetItemCount() == 0 || ListView1->GetSelection().IsOk()) return;
-    wxDataViewItem item = ListView1->GetCurrentItem();
-    if (!item.IsOk()) item = ListView1->RowToItem(0);
-    ListView1->Select(item);
-}
 
 void TMainForm::setLibraryColors() {
     setListColor(ListView1, windows_->OptionForm->color());

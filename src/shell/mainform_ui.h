@@ -57,7 +57,6 @@ private:
     void runStartUpSequence();
     void ListView1KeyDown(wxKeyEvent& event);
     void ListView1DblClick(wxDataViewEvent& event);
-    void ListView1Enter(wxFocusEvent& event);
     void openSelectedBook();
 
     ProgramWindows* windows_;

@@ -79,10 +79,7 @@ TOptionForm::TOptionForm(wxWindow* parent)
     column->Add(buttons, 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(column);
 
-    // The hidden menu of small dialogs: Alt+F4 closes as cancelled.
-    wxAcceleratorEntry close(wxACCEL_ALT, WXK_F4, wxID_CANCEL);
-    SetAcceleratorTable(wxAcceleratorTable(1, &close));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, wxID_CANCEL);
+    closeWithAltF4(this);
 
     Bind(wxEVT_SHOW, &TOptionForm::FormShow, this);
     Button3->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Button3Click(); });

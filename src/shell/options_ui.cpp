@@ -4,6 +4,7 @@
 #include <wx/dialog.h>
 
 #include "platform/desktop_ui.h"
+#include "platform/listrows_ui.h"
 #include "shell/mainform_ui.h"
 #include "shell/optionform_ui.h"
 #include "shell/program_ui.h"
@@ -37,7 +38,5 @@ void TMainForm::Opzioni1Click() {
     // The rows were rebuilt: reading goes on in the list, on a row that
     // Enter opens.
     if (libRecordList.Empty()) return;
-    ListView1->SetFocus();
-    ListView1->SelectRow(0);
-    ListView1->SetCurrentItem(ListView1->RowToItem(0));
+    focusRow(ListView1, 0);
 }

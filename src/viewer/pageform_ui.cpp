@@ -30,10 +30,7 @@ TpageForm::TpageForm(wxWindow* parent)
     column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(column);
 
-    // The hidden menu "esci": Alt+F4 closes as Annulla.
-    wxAcceleratorEntry close(wxACCEL_ALT, WXK_F4, wxID_CANCEL);
-    SetAcceleratorTable(wxAcceleratorTable(1, &close));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, wxID_CANCEL);
+    closeWithAltF4(this);
 
     Bind(wxEVT_SHOW, &TpageForm::FormShow, this);
     Edit1->Bind(wxEVT_CHAR, &TpageForm::Edit1KeyPress, this);
