@@ -14,6 +14,7 @@
 #include "fuzz_common.h"
 #include "platform/textconv.h"
 #include "shell/catalogue.h"
+#include "search/bookmarks.h"
 #include "viewer/readingposition.h"
 
 namespace fs = std::filesystem;
@@ -215,6 +216,13 @@ void catalogueSeeds() {
 
 void readingPositionSeeds() {
     // The first byte is the spine's length.
+    {
+        bookmarks::TbkmRecordList list;
+        list.Add({0, 0, 1, u"Capitolo primo"});
+        list.Add({3, 1500, 7, u"Citt\u00E0 e mare"});
+        seed("bookmarks", "two", bookmarks::encodeBookmarks(list));
+        seed("bookmarks", "empty", bookmarks::encodeBookmarks({}));
+    }
     seed("readingposition", "start", '\x05' + readingposition::encodeReadingPosition({0, 0}));
     seed("readingposition", "middle", '\x05' + readingposition::encodeReadingPosition({12345, 3}));
     seed("readingposition", "unreadable-offset", '\x02' + readingposition::encodeReadingPosition({-1, 1}));

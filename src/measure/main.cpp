@@ -141,6 +141,9 @@ int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
 
     Measurer m;
+    // Every chapter is read from its file as it is now: a style sheet
+    // written again for a new font size must not come from a cache.
+    webkit_web_context_set_cache_model(webkit_web_context_get_default(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     WebKitUserContentManager* scripts = webkit_user_content_manager_new();
     WebKitUserScript* script = webkit_user_script_new(kScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

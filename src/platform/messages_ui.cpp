@@ -17,6 +17,7 @@ MsgResult showMessage(const wxString& text, const wxString& caption, MsgIcon ico
         case MsgIcon::Warning: style |= wxICON_WARNING; break;
         case MsgIcon::Error: style |= wxICON_ERROR; break;
         case MsgIcon::Information: style |= wxICON_INFORMATION; break;
+        case MsgIcon::Question: style |= wxICON_QUESTION; break;
     }
     switch (buttons) {
         case MsgButtons::Ok: style |= wxOK; break;

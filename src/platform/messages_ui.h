@@ -8,7 +8,7 @@
 
 class wxWindow;
 
-enum class MsgIcon { None, Warning, Error, Information };
+enum class MsgIcon { None, Warning, Error, Information, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo };
 enum class MsgResult { Ok, Cancel, Yes, No };
 

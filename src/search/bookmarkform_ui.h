@@ -1,9 +1,60 @@
 #pragma once
 
-#include <wx/dialog.h>
+#include <optional>
+#include <string>
 
-// Bookmark window: the bookmarks of the open book.
-class TbookmarkForm : public wxDialog {
+#include <wx/frame.h>
+
+#include "search/bookmarks.h"
+
+struct ProgramWindows;
+class wxDataViewListCtrl;
+class wxDataViewEvent;
+
+// Bookmark window: the bookmarks of the open book, listed by page, with its
+// menu "Segnalibri". A frame, for its menu bar, shown modally.
+class TbookmarkForm : public wxFrame {
 public:
-    explicit TbookmarkForm(wxWindow* parent) : wxDialog(parent, wxID_ANY, wxS("Segnalibri")) {}
+    TbookmarkForm(wxWindow* parent, ProgramWindows& windows);
+
+    // The bookmarks of the book opened last, and their file.
+    bookmarks::TbkmRecordList bkmRecordList;
+    std::string bkmfile;
+    int selectBookmark = -1;  // the bookmark chosen, when the window ends with OK
+
+    wxDataViewListCtrl* ListView1;
+
+    // Replaces the list by the book's file (an error message for a file
+    // that is no bookmark file) and rebuilds the rows.
+    void loadbookmarkfile(const std::string& fd);
+    // Writes the list to the book's file when it differs from what the file
+    // held (a list never used on a book without a file writes none, so that
+    // a book on a read-only medium closes without an error); throws
+    // fileio::FileError.
+    void freebookmark();
+    // Empties the list and its file.
+    void eraseBookmarks();
+    void addRecord(const std::u16string& tit, int spidx, int off, int pg);
+    // Sorts the list by page and rebuilds every row.
+    void refreshBookmarkList();
+    // Empties the list and its rows.
+    void clearBookmarks();
+
+    // Shows the window modally, coloured by the scheme; true when the user
+    // chose a bookmark (selectBookmark).
+    bool ShowModal(int colorScheme);
+
+private:
+    void Vaia1Click();
+    void Modifica1Click();
+    void Elimina1Click();
+    void Eliminatutti1Click();
+    void ListView1KeyDown(wxKeyEvent& event);
+    void finish(bool chosen);
+    int selectedRow() const;
+
+    ProgramWindows& windows_;
+    bool chosen_ = false;
+    // What the file holds, as this list would write it; none without a file.
+    std::optional<std::string> stored_;
 };

@@ -2,8 +2,18 @@
 
 #include <wx/dialog.h>
 
-// Bookmark title dialog.
+class wxButton;
+class wxTextCtrl;
+
+// Bookmark title dialog: the caller fills Edit1 and reads it back after OK.
 class TModifyTextForm : public wxDialog {
 public:
-    explicit TModifyTextForm(wxWindow* parent) : wxDialog(parent, wxID_ANY, wxS("Modifica segnalibro")) {}
+    explicit TModifyTextForm(wxWindow* parent);
+
+    wxTextCtrl* Edit1;
+    wxButton* Button1;
+    wxButton* Button2;
+
+private:
+    void FormShow(wxShowEvent& event);
 };

@@ -20,7 +20,7 @@ ProgramWindows::ProgramWindows(const std::string& commandLineFile) {
     MainForm = new TMainForm(*this, commandLineFile);
     OptionForm = new TOptionForm(MainForm);
     ShowBookForm = new TShowBookForm(*this);
-    bookmarkForm = new TbookmarkForm(ShowBookForm);
+    bookmarkForm = new TbookmarkForm(ShowBookForm, *this);
     ModifyTextForm = new TModifyTextForm(ShowBookForm);
     FindText1 = new TFindText1(ShowBookForm);
     pageForm = new TpageForm(ShowBookForm);

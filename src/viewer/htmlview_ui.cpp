@@ -482,6 +482,15 @@ HtmlView::Landing HtmlView::landOnFirstText() { return land("[\"text\"]"); }
 
 HtmlView::Landing HtmlView::landAtCaret() { return land("[\"caret\"]"); }
 
+HtmlView::Landing HtmlView::landOnElement(int index) {
+    return land("[\"element\"," + std::to_string(index) + "]");
+}
+
+int HtmlView::caretElementIndex() {
+    const auto answer = call("caretElementIndex", "[]");
+    return answer ? answer->toInt(-1) : -1;
+}
+
 std::vector<HtmlView::WrappedMatch> HtmlView::wrapMatches(std::string_view text,
                                                           std::string_view before,
                                                           std::string_view middle,

@@ -144,6 +144,11 @@ public:
     Landing landAtOffset(int offset);
     // On the first text of the document.
     Landing landOnFirstText();
+    // On the element at this place in document order (as caretElementIndex
+    // counts it), the same after the document is loaded again.
+    Landing landOnElement(int index);
+    // The place of the element holding the caret; -1 without one.
+    int caretElementIndex();
     // On the line of the caret, the page left as it is: where the reader was.
     Landing landAtCaret();
 

@@ -19,6 +19,8 @@
 #include "shell/mainform_ui.h"
 #include "shell/optionform_ui.h"
 #include "shell/program_ui.h"
+#include "search/bookmarkform_ui.h"
+#include "search/bookmarks.h"
 #include "search/infobookform_ui.h"
 #include "shell/showcommandform_ui.h"
 #include "viewer/chaptermeasurer_ui.h"
@@ -98,6 +100,10 @@ TShowBookForm::TShowBookForm(ProgramWindows& windows)
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { AiutoComandi1Click(); }, ID_AiutoComandi1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Vaiapagina1Click(); }, ID_Vaiapagina1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Informazionilibro1Click(); }, ID_Informazionilibro1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Aggiungisegnalibro1Click(); }, ID_Aggiungisegnalibro1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Apriseganlibri1Click(); }, ID_Apriseganlibri1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { changeFontZoom(true); }, ID_Aumentafont1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { changeFontZoom(false); }, ID_Diminuiscifont1);
     Timer2.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { showPageStatus(); });
     // Timers also tick while a script of a view is waited for: the pages are
     // counted again from the main loop.
@@ -146,6 +152,7 @@ void TShowBookForm::ShowModal() {
 
 void TShowBookForm::FormShow() {
     mywsstate = 3;
+    bookmarksLoaded_ = false;
     chapterShown_ = false;
     book = std::make_unique<BookModel>();
     showTree(false);
@@ -176,6 +183,8 @@ void TShowBookForm::FormShow() {
     openAutoBookmark();
     measurer_->prepare();
     startPaginating();
+    windows_.bookmarkForm->loadbookmarkfile(bookmarks::bookmarkFilePath(epubfolderdoc));
+    bookmarksLoaded_ = true;
     SetTitle(wxFromUtf16(titlebook));
     if (!preparationError.empty()) throw fileio::FileError(preparationError);
 }
@@ -312,14 +321,71 @@ void TShowBookForm::Informazionilibro1Click() {
     backFromDialog();
 }
 
+void TShowBookForm::Aggiungisegnalibro1Click() {
+    if (!book || stillPaginating()) return;
+    // Where the reader is: the caret, or the page shown.
+    const int offset = EmbeddedWB1->readingOffset();
+    if (offset < 0) {
+        backFromDialog();
+        return;
+    }
+    const int page = pagination::currentPage(book->MyChapterList.Get(currentSpine).startSize, offset, pageHeight());
+    windows_.bookmarkForm->addRecord(text::utf8ToUtf16(bookmarks::bookmarkTitle(book->MyIndexList, currentSpine)),
+                                     currentSpine, offset, page);
+    showMessage(wxS("Segnalibro inserito"), wxS("Informazione"), MsgIcon::Information, MsgButtons::Ok, this);
+    backFromDialog();
+}
+
+void TShowBookForm::Apriseganlibri1Click() {
+    if (!book) return;
+    TbookmarkForm& form = *windows_.bookmarkForm;
+    if (!form.ShowModal(windows_.OptionForm->color())) {
+        backFromDialog();
+        return;
+    }
+    const bookmarks::TbkmRecord& bookmark = form.bkmRecordList.Get(form.selectBookmark);
+    if (bookmark.spIndex < 0 || bookmark.spIndex >= book->MySpineList.Count()) {
+        showMessage(wxS("Questo segnalibro indica un capitolo che nel libro non c'\u00E8."), wxS("Attenzione"),
+                    MsgIcon::Warning, MsgButtons::Ok, this);
+        backFromDialog();
+        return;
+    }
+    currentSpine = bookmark.spIndex;
+    loadautoBookmark = true;
+    autobookmarkoffset = bookmark.offset;
+    showTree(false);
+    EmbeddedWB1->NavigateHref(epubfolderdoc, book->MySpineList.Get(currentSpine).Value);
+}
+
+void TShowBookForm::changeFontZoom(bool up) {
+    if (!book) return;
+    TbookmarkForm& marks = *windows_.bookmarkForm;
+    if (!marks.bkmRecordList.Empty()) {
+        if (showMessage(wxS("Attenzione. Tutti i segnalibri verranno cancellati"), wxS("Attenzione"), MsgIcon::None,
+                        MsgButtons::OkCancel, this) != MsgResult::Ok) {
+            backFromDialog();
+            return;
+        }
+        marks.eraseBookmarks();
+    }
+    TOptionForm& options = *windows_.OptionForm;
+    options.setZoom(stylesheet::changedZoom(options.zoom(), up));
+    writeStyleSheet();
+    // The chapter again at the new size, the reader where the caret was;
+    // its pages are counted anew, the page numbers being those of the size.
+    const int caretElement = EmbeddedWB1->caretElementIndex();
+    EmbeddedWB1->reloadDocument();
+    if (!TreeView1->IsShown()) EmbeddedWB1->SetFocus();
+    if (caretElement < 0 || !EmbeddedWB1->landOnElement(caretElement)) EmbeddedWB1->landOnFirstText();
+    startPaginating();
+}
+
 void TShowBookForm::setUTF8() {
     const std::vector<std::string> hrefs =
         chapterprep::hrefsInsideBook(epubFolder, epubfolderdoc, epub::spineHrefs(book->MySpineList));
     std::vector<std::string> failures = chapterprep::setUTF8(epubfolderdoc, hrefs, lastReadEncoding_).failures;
-    const TOptionForm* options = windows_.OptionForm;
-    setListColor(TreeView1, options->color());
     try {
-        stylesheet::writeStyleSheet(epubfolderdoc, hrefs, options->zoom(), options->color(), lastReadEncoding_);
+        writeStyleSheet();
     } catch (const fileio::FileError& e) {
         failures.push_back(e.what());
     }
@@ -330,6 +396,14 @@ void TShowBookForm::setUTF8() {
     if (failures.size() == 2) text += "\nC'\xC3\xA8 stato un altro errore.";
     if (failures.size() > 2) text += "\nCi sono stati altri " + std::to_string(failures.size() - 1) + " errori.";
     throw fileio::FileError(text);
+}
+
+void TShowBookForm::writeStyleSheet() {
+    const TOptionForm* options = windows_.OptionForm;
+    setListColor(TreeView1, options->color());
+    stylesheet::writeStyleSheet(epubfolderdoc,
+                                chapterprep::hrefsInsideBook(epubFolder, epubfolderdoc, epub::spineHrefs(book->MySpineList)),
+                                options->zoom(), options->color(), lastReadEncoding_);
 }
 
 void TShowBookForm::setIndexView() {
@@ -544,8 +618,13 @@ void TShowBookForm::FormClose(wxCloseEvent&) {
     paginating_ = false;
     waitingToPaginate_ = false;
     book.reset();
-    // The position is written last; a folder that refuses it must not keep
-    // the reader in the book.
+    // The bookmarks, then the position; a folder that refuses them must not
+    // keep the reader in the book.
+    try {
+        if (bookmarksLoaded_) windows_.bookmarkForm->freebookmark();
+    } catch (const std::exception& e) {
+        showUnexpectedError(e.what());
+    }
     try {
         if (chapterShown_) saveAutoBookmark();
     } catch (const std::exception& e) {

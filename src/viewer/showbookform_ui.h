@@ -65,6 +65,8 @@ public:
     void saveAutoBookmark();
     void setIndexView();
     void setUTF8();
+    void writeStyleSheet();
+    void changeFontZoom(bool up);
     void startPaginating();
     // Whether every chapter has been measured at the present page height.
     bool paginated() const;
@@ -93,6 +95,8 @@ private:
     void AiutoComandi1Click();
     void Vaiapagina1Click();
     void Informazionilibro1Click();
+    void Aggiungisegnalibro1Click();
+    void Apriseganlibri1Click();
     void loadChapterForMeasure(int n);
     // Counts the pages again when the view's size is not the one they were
     // counted at.
@@ -120,6 +124,9 @@ private:
     // Whether a chapter of the open book has been shown: an opening that
     // failed before must not overwrite the remembered position.
     bool chapterShown_ = false;
+    // Whether the bookmarks of the open book were read: only then are they
+    // written back at the closing.
+    bool bookmarksLoaded_ = false;
     std::unique_ptr<viewer::ChapterMeasurer> measurer_;
     bool paginating_ = false;
     bool paginationFailed_ = false;  // the chapters could not be measured

@@ -36,6 +36,11 @@ std::string styleSheetText(int zoom, int color) {
     return css;
 }
 
+int changedZoom(int zoom, bool up) {
+    if (up) return zoom <= 290 ? zoom + 10 : zoom;
+    return zoom >= 60 ? zoom - 10 : zoom;
+}
+
 std::string styleSheetPath(std::string_view packageFolder, std::string_view firstSpineHref) {
     return chapterprep::chapterFolder(packageFolder, firstSpineHref) + std::string(kFileName);
 }

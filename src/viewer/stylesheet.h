@@ -17,6 +17,10 @@ inline constexpr std::string_view kFileName = "ravelund.css";
 // without terminator.
 std::string styleSheetText(int zoom, int color);
 
+// The zoom after "Aumenta font" (up) or "Diminuisci font": ten points more
+// up to 300, ten less down to 50; a zoom already past 290 or below 60 stays.
+int changedZoom(int zoom, bool up);
+
 // Where the style sheet goes: the folder of the first spine document.
 std::string styleSheetPath(std::string_view packageFolder, std::string_view firstSpineHref);
 

@@ -23,7 +23,11 @@ protected:
             for (int i = 0; i < 60; ++i) c.body += "<p>Riga " + std::to_string(i) + " di " + c.label + ".</p>\n";
         return book;
     }
-    static bool paginated(TShowBookForm& form) { return gui::waitFor([&] { return form.paginated(); }); }
+    // The first counting of a run also starts the measuring process, which
+    // under the sanitizers takes its time.
+    static bool paginated(TShowBookForm& form) {
+        return gui::waitFor([&] { return form.paginated(); }, std::chrono::seconds(40));
+    }
     static int pages(TShowBookForm& form) { return pagination::totalPages(form.totalBookSize, form.pageHeight()); }
     static void menu(TShowBookForm& form, const wxString& menuName, const wxString& item) {
         const int id = form.GetMenuBar()->FindMenuItem(menuName, item);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using chapterprep::TextEncoding;
@@ -118,6 +119,14 @@ TEST_F(StyleSheetFiles, EmptySpineWritesNothing) {
 TEST_F(StyleSheetFiles, MissingFolderThrows) {
     EXPECT_THROW(stylesheet::writeStyleSheet(package_, {"Missing/c.xhtml"}, 100, 0),
                  fileio::FileError);
+}
+
+TEST(StyleSheet, ZoomStepsOfTenWithinItsBounds) {
+    const std::tuple<int, bool, int> cases[] = {
+        {290, true, 300}, {295, true, 295}, {300, true, 300}, {100, true, 110}, {66, true, 76},
+        {60, false, 50}, {55, false, 55}, {50, false, 50}, {66, false, 56}, {300, false, 290},
+    };
+    for (const auto& [zoom, up, expected] : cases) EXPECT_EQ(stylesheet::changedZoom(zoom, up), expected) << zoom << up;
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include "search/bookmarks.h"
+
+#include <algorithm>
+
+#include "platform/binaryio.h"
+#include "platform/fileio.h"
+
+namespace bookmarks {
+
+std::string encodeBookmarks(const TbkmRecordList& list) {
+    std::string out(kHeader);
+    const size_t n = std::min<size_t>(list.items().size(), 0xFFFF);
+    binaryio::putU16(out, static_cast<std::uint16_t>(n));
+    for (size_t i = 0; i < n; ++i) {
+        const TbkmRecord& r = list.items()[i];
+        binaryio::putText(out, r.title);
+        binaryio::putI32(out, r.spIndex);
+        binaryio::putI32(out, r.offset);
+        binaryio::putI32(out, r.page);
+    }
+    return out;
+}
+
+std::optional<TbkmRecordList> decodeBookmarks(std::string_view bytes) {
+    if (bytes.substr(0, kHeader.size()) != kHeader) return std::nullopt;
+    TbkmRecordList list;
+    binaryio::Reader in(bytes.substr(kHeader.size()));
+    std::uint16_t count = 0;
+    if (!in.u16(count)) return list;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        TbkmRecord r;
+        if (!in.text(r.title) || !in.i32(r.spIndex) || !in.i32(r.offset) || !in.i32(r.page)) break;
+        list.Add(std::move(r));
+    }
+    return list;
+}
+
+std::string bookmarkFilePath(std::string_view epubfolderdoc) {
+    return std::string(epubfolderdoc) + std::string(kFileName);
+}
+
+FileRead readBookmarkFile(const std::string& path, TbkmRecordList& list) {
+    list.Clear();
+    std::string bytes;
+    if (!fileio::tryReadWholeFile(fileio::toPath(path), bytes)) return FileRead::Missing;
+    std::optional<TbkmRecordList> read = decodeBookmarks(bytes);
+    if (!read) return FileRead::WrongHeader;
+    list = std::move(*read);
+    return FileRead::Read;
+}
+
+void writeBookmarkFile(const TbkmRecordList& list, const std::string& path) {
+    fileio::writeWholeFileAtomic(fileio::toPath(path), encodeBookmarks(list));
+}
+
+std::string wrongHeaderMessage(const std::string& path) {
+    return "\"" + fileio::fromPath(fileio::toPath(path).filename()) + "\" non \xC3\xA8 un file segnalibri!";
+}
+
+void sortByPage(TbkmRecordList& list) {
+    std::stable_sort(list.items().begin(), list.items().end(),
+                     [](const TbkmRecord& a, const TbkmRecord& b) { return a.page < b.page; });
+}
+
+std::string bookmarkTitle(const epub::TMyIndexList& index, int currentSpine) {
+    for (int i = 0; i < index.Count(); ++i) {
+        const epub::TMyIndex& entry = index.Get(i);
+        if (entry.spineIndex < currentSpine) continue;
+        if (entry.spineIndex == currentSpine || i == 0) return entry.Value;
+        return index.Get(i - 1).Value;
+    }
+    return {};
+}
+
+}  // namespace bookmarks

@@ -1,0 +1,216 @@
+// Bookmarks of the open book, their window and file, and the font size
+// commands that erase them.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/dataview.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include "answermessages.h"
+#include "platform/fileio.h"
+#include "readingwindow.h"
+#include "search/bookmarkform_ui.h"
+#include "search/bookmarks.h"
+#include "search/modifytextform_ui.h"
+#include "shell/optionform_ui.h"
+#include "viewer/pagination.h"
+#include "viewer/stylesheet.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Bookmarks : public gui::ReadingWindowTest {
+protected:
+    static fixture::Book longBook() {
+        fixture::Book book = fixture::sampleBook(3);
+        for (auto& c : book.chapters)
+            for (int i = 0; i < 60; ++i) c.body += "<p>Riga " + std::to_string(i) + " di " + c.label + ".</p>\n";
+        return book;
+    }
+    static void command(wxFrame& frame, const wxString& menuName, const wxString& item) {
+        const int id = frame.GetMenuBar()->FindMenuItem(menuName, item);
+        ASSERT_NE(id, wxNOT_FOUND) << item;
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame.GetEventHandler()->SafelyProcessEvent(event);
+    }
+    static bool ready(TShowBookForm& form) {
+        return gui::waitFor([&] { return form.paginated() && pageHasFocus(form); }, std::chrono::seconds(40));
+    }
+    // Lands on a page of the first chapter and adds a bookmark there.
+    static void bookmarkPage(TShowBookForm& form, int page) {
+        ASSERT_TRUE(form.EmbeddedWB1->landAtOffset((page - 1) * form.pageHeight()));
+        command(form, wxS("Segnalibri"), wxS("Aggiungi segnalibro"));
+    }
+    // Runs "Apri segnalibri"; act runs inside the window's modal loop.
+    void inBookmarks(TShowBookForm& form, const std::function<void(TbookmarkForm&)>& act) {
+        TbookmarkForm& marks = *windows_->bookmarkForm;
+        bool acted = false;
+        marks.CallAfter([&] {
+            ASSERT_TRUE(gui::waitFor([&] { return marks.IsShownOnScreen() && gui::hasFocus(marks.ListView1); }));
+            acted = true;
+            act(marks);
+        });
+        command(form, wxS("Segnalibri"), wxS("Apri segnalibri"));
+        EXPECT_TRUE(acted);
+        EXPECT_FALSE(marks.IsShown());
+    }
+    static std::vector<std::string> rows(wxDataViewListCtrl* list) {
+        std::vector<std::string> out;
+        for (unsigned r = 0; r < list->GetItemCount(); ++r)
+            out.push_back(list->GetTextValue(r, 0).utf8_string() + "|" + list->GetTextValue(r, 1).utf8_string());
+        return out;
+    }
+    static int selectedRow(wxDataViewListCtrl* list) {
+        const wxDataViewItem item = list->GetSelection();
+        return item.IsOk() ? list->ItemToRow(item) : -1;
+    }
+    fs::path bookmarkFile() const { return packageFolder() / "bkmfile.bin"; }
+};
+
+}  // namespace
+
+TEST_F(Bookmarks, AddedOnTheirPagesListedByPageFollowedAndStored) {
+    installBook(longBook());
+    gui::AnswerMessages messages;
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(ready(form));
+        for (const int page : {7, 2, 5}) bookmarkPage(form, page);
+        ASSERT_EQ(messages.seen.size(), 3u);
+        EXPECT_EQ(messages.seen[0].text, wxS("Segnalibro inserito"));
+        EXPECT_EQ(messages.seen[0].caption, wxS("Informazione"));
+        EXPECT_EQ(messages.seen[0].icon, wxICON_INFORMATION);
+
+        inBookmarks(form, [&](TbookmarkForm& marks) {
+            EXPECT_EQ(marks.GetTitle(), wxS("Segnalibri"));
+            EXPECT_EQ(rows(marks.ListView1),
+                      (std::vector<std::string>{"Capitolo 1|2", "Capitolo 1|5", "Capitolo 1|7"}));
+            // The first row is the one the screen reader speaks, selected.
+            EXPECT_EQ(selectedRow(marks.ListView1), 0);
+            gui::pressKey(marks.ListView1, WXK_DOWN);
+            EXPECT_EQ(selectedRow(marks.ListView1), 1);
+            gui::pressKey(marks.ListView1, WXK_RETURN);
+        });
+        // The reader lands on the bookmark's place, at its page.
+        const bookmarks::TbkmRecord& chosen = windows_->bookmarkForm->bkmRecordList.Get(1);
+        ASSERT_TRUE(gui::waitFor([&] {
+            return !form.EmbeddedWB1->Busy() && pageHasFocus(form) && !landingText(form).empty() &&
+                   form.EmbeddedWB1->verticalScrollPosition() == chosen.offset;
+        })) << landingText(form) << " at " << form.EmbeddedWB1->verticalScrollPosition();
+        EXPECT_EQ(landingText(form), script(form, "document.getElementById('hitlink').nextElementSibling.textContent"));
+        EXPECT_TRUE(gui::waitFor([&] { return form.GetTitle().StartsWith(wxS("Libro di prova Pagina 5 di")); }))
+            << form.GetTitle();
+    });
+    const auto stored = bookmarks::decodeBookmarks(fileio::readWholeFile(bookmarkFile()));
+    ASSERT_TRUE(stored);
+    std::vector<int> pages;
+    for (const auto& b : *stored) pages.push_back(b.page);
+    EXPECT_EQ(pages, (std::vector<int>{2, 5, 7}));
+
+    // Reopened, the book has them again; a book without a file has none.
+    read([&](TShowBookForm&) { EXPECT_EQ(windows_->bookmarkForm->ListView1->GetItemCount(), 3u); });
+}
+
+TEST_F(Bookmarks, TheWindowsCommandsKeepTheFocusOnTheList) {
+    installBook(longBook());
+    gui::AnswerMessages messages;
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(ready(form));
+        for (const int page : {2, 4, 6}) bookmarkPage(form, page);
+        messages.seen.clear();
+        inBookmarks(form, [&](TbookmarkForm& marks) {
+            // Renamed to nothing: the bookmark keeps its page and place.
+            TModifyTextForm* modify = windows_->ModifyTextForm;
+            modify->CallAfter([&] {
+                ASSERT_TRUE(gui::waitFor([&] { return modify->IsShownOnScreen(); }));
+                EXPECT_EQ(modify->GetTitle(), wxS("Modifica segnalibro"));
+                EXPECT_EQ(modify->Edit1->GetValue(), wxS("Capitolo 1"));
+                modify->Edit1->ChangeValue(wxString());
+                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                ok.SetEventObject(modify->Button1);
+                modify->Button1->ProcessWindowEvent(ok);
+            });
+            marks.ListView1->SelectRow(1);
+            command(marks, wxS("Segnalibri"), wxS("Modifica"));
+            EXPECT_EQ(rows(marks.ListView1), (std::vector<std::string>{"Capitolo 1|2", "|4", "Capitolo 1|6"}));
+            EXPECT_EQ(selectedRow(marks.ListView1), 1);
+
+            // Deleted: the next row takes its place and the focus.
+            command(marks, wxS("Segnalibri"), wxS("Elimina"));
+            EXPECT_EQ(rows(marks.ListView1), (std::vector<std::string>{"Capitolo 1|2", "Capitolo 1|6"}));
+            EXPECT_EQ(selectedRow(marks.ListView1), 1);
+            EXPECT_TRUE(gui::hasFocus(marks.ListView1));
+
+            command(marks, wxS("Segnalibri"), wxS("Elimina tutti"));
+            ASSERT_EQ(messages.seen.size(), 1u);
+            EXPECT_EQ(messages.seen[0].text, wxS("Vuoi cancellare tutti i segnalibri?"));
+            EXPECT_EQ(messages.seen[0].icon, wxICON_QUESTION);
+            EXPECT_EQ(marks.ListView1->GetItemCount(), 0u);
+            // Nothing left: no question, and Enter leads nowhere.
+            command(marks, wxS("Segnalibri"), wxS("Elimina tutti"));
+            EXPECT_EQ(messages.seen.size(), 1u);
+            gui::pressKey(marks.ListView1, WXK_RETURN);
+            EXPECT_TRUE(marks.IsShown());
+            command(marks, wxS("Segnalibri"), wxS("Torna al libro"));
+        });
+    });
+    // None left to keep: the book has none when it is opened again.
+    read([&](TShowBookForm&) { EXPECT_EQ(windows_->bookmarkForm->ListView1->GetItemCount(), 0u); });
+}
+
+TEST_F(Bookmarks, AFontSizeChangeErasesThemAfterTheWarningAndLandsWhereTheCaretWas) {
+    installBook(longBook());
+    gui::AnswerMessages messages;
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(ready(form));
+        bookmarkPage(form, 3);
+        const std::string line = landingText(form);
+        const int pagesBefore = pagination::totalPages(form.totalBookSize, form.pageHeight());
+        messages.seen.clear();
+        TOptionForm& options = *windows_->OptionForm;
+        options.setZoom(295);
+        command(form, wxS("Leggi"), wxS("Aumenta font"));
+        // The warning comes before the bound: the bookmarks go, the zoom stays.
+        ASSERT_EQ(messages.seen.size(), 1u);
+        EXPECT_EQ(messages.seen[0].text, wxS("Attenzione. Tutti i segnalibri verranno cancellati"));
+        EXPECT_EQ(options.zoom(), 295);
+        EXPECT_EQ(fileio::readWholeFile(bookmarkFile()), std::string("B\0K\0L\0V\0F\0\0\0", 12));
+        EXPECT_TRUE(windows_->bookmarkForm->bkmRecordList.Empty());
+
+        // Without bookmarks no question; the text grows and the pages are
+        // counted anew; the reader is where the caret was.
+        options.setZoom(150);
+        command(form, wxS("Leggi"), wxS("Aumenta font"));
+        EXPECT_EQ(messages.seen.size(), 1u);
+        EXPECT_EQ(options.zoom(), 160);
+        EXPECT_NE(fileio::readWholeFile(packageFolder() / "Text" / "ravelund.css").find("font-size:160%"),
+                  std::string::npos);
+        EXPECT_EQ(script(form, "getComputedStyle(document.body).fontSize"), "25.6px");
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, line); })) << landingText(form) << " / " << line;
+        ASSERT_TRUE(ready(form));
+        EXPECT_GT(pagination::totalPages(form.totalBookSize, form.pageHeight()), pagesBefore);
+        options.setZoom(100);
+    });
+}
+
+TEST_F(Bookmarks, AFileThatIsNoBookmarkFileIsRefusedAndAChapterOutsideTheBookIsNotFollowed) {
+    installBook(longBook());
+    fileio::writeWholeFileAtomic(bookmarkFile(), std::string("b\0k\0l\0v\0f\0\0\0", 12));
+    gui::AnswerMessages messages;
+    read([&](TShowBookForm& form) {
+        ASSERT_EQ(messages.seen.size(), 1u);
+        EXPECT_EQ(messages.seen[0].text, wxString::FromUTF8("\"bkmfile.bin\" non \xC3\xA8 un file segnalibri!"));
+        EXPECT_EQ(messages.seen[0].caption, wxS("I/O Error"));
+        EXPECT_EQ(messages.seen[0].icon, wxICON_ERROR);
+        EXPECT_EQ(windows_->bookmarkForm->ListView1->GetItemCount(), 0u);
+        ASSERT_TRUE(ready(form));
+        windows_->bookmarkForm->addRecord(u"Altra edizione", 9, 0, 1);
+        inBookmarks(form, [&](TbookmarkForm& marks) { gui::pressKey(marks.ListView1, WXK_RETURN); });
+        ASSERT_EQ(messages.seen.size(), 2u);
+        EXPECT_EQ(messages.seen[1].text, wxS("Questo segnalibro indica un capitolo che nel libro non c'\u00E8."));
+        EXPECT_EQ(form.currentSpine, 0);
+    });
+}

@@ -1,0 +1,131 @@
+#include "search/bookmarks.h"
+
+#include "platform/fileio.h"
+#include "testfolder.h"
+
+#include <gtest/gtest.h>
+
+
+#include <string>
+#include <vector>
+
+using namespace bookmarks;
+
+namespace {
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (const int v : values) out.push_back(static_cast<char>(v));
+    return out;
+}
+
+const std::string kBklvf = bytes({0x42, 0, 0x4B, 0, 0x4C, 0, 0x56, 0, 0x46, 0});
+
+TbkmRecordList listOf(const std::vector<TbkmRecord>& records) {
+    TbkmRecordList list;
+    for (const TbkmRecord& r : records) list.Add(r);
+    return list;
+}
+
+TEST(Bookmarks, TheFileIsByteExact) {
+    EXPECT_EQ(encodeBookmarks({}), kBklvf + bytes({0, 0}));
+    EXPECT_EQ(encodeBookmarks({}).size(), 12u);
+    const TbkmRecordList one = listOf({{2, 1500, 7, u"Capitolo è"}});
+    const std::string expected = kBklvf + bytes({1, 0}) + bytes({20, 0}) +
+                                 bytes({'C', 0, 'a', 0, 'p', 0, 'i', 0, 't', 0, 'o', 0, 'l', 0, 'o', 0, ' ', 0, 0xE8, 0}) +
+                                 bytes({2, 0, 0, 0}) + bytes({0xDC, 0x05, 0, 0}) + bytes({7, 0, 0, 0});
+    EXPECT_EQ(encodeBookmarks(one), expected);
+    EXPECT_EQ(decodeBookmarks(expected)->items(), one.items());
+}
+
+TEST(Bookmarks, SortedByPageAndStoredInThatOrder) {
+    TbkmRecordList list = listOf({{0, 0, 7, u"sette"}, {0, 0, 2, u"due"}, {0, 0, 5, u"cinque"}, {1, 0, 5, u"cinque bis"}});
+    sortByPage(list);
+    std::vector<std::u16string> titles;
+    for (const TbkmRecord& r : list) titles.push_back(r.title);
+    EXPECT_EQ(titles, (std::vector<std::u16string>{u"due", u"cinque", u"cinque bis", u"sette"}));
+    EXPECT_EQ(decodeBookmarks(encodeBookmarks(list))->items(), list.items());
+}
+
+TEST(Bookmarks, HeadersOtherThanBklvfAreRefused) {
+    for (const std::string& bad : {std::string(), bytes({0x62, 0, 0x6B, 0, 0x6C, 0, 0x76, 0, 0x66, 0, 0, 0}),
+                                   kBklvf.substr(0, 9), std::string("BKLVF\0\0", 7)})
+        EXPECT_FALSE(decodeBookmarks(bad));
+    EXPECT_EQ(wrongHeaderMessage("/libri/Libro.epub/OEBPS/bkmfile.bin"),
+              "\"bkmfile.bin\" non \xC3\xA8 un file segnalibri!");
+}
+
+TEST(Bookmarks, LongTitlesComeBackWhole) {
+    for (const size_t units : {1999u, 2000u, 32767u}) {
+        const TbkmRecordList list = listOf({{1, 2, 3, std::u16string(units, u'x')}});
+        const auto back = decodeBookmarks(encodeBookmarks(list));
+        ASSERT_TRUE(back) << units;
+        EXPECT_EQ(back->Get(0).title.size(), units);
+    }
+    // Past the 16-bit length the title is cut, never the file damaged.
+    const auto cut = decodeBookmarks(encodeBookmarks(listOf({{1, 2, 3, std::u16string(40000, u'y')}, {4, 5, 6, u"dopo"}})));
+    ASSERT_EQ(cut->Count(), 2);
+    EXPECT_EQ(cut->Get(0).title.size(), 32767u);
+    EXPECT_EQ(cut->Get(1), (TbkmRecord{4, 5, 6, u"dopo"}));
+}
+
+TEST(Bookmarks, EveryPrefixOfAValidFileKeepsItsWholeRecords) {
+    const TbkmRecordList list = listOf({{0, 10, 1, u"uno"}, {3, -1, 9, u""}, {2, 400, 12, u"tre"}});
+    const std::string file = encodeBookmarks(list);
+    const size_t ends[] = {12 + 2 + 6 + 12, 12 + 2 + 6 + 12 + 2 + 12, file.size()};
+    for (size_t n = 0; n <= file.size(); ++n) {
+        const auto read = decodeBookmarks(std::string_view(file).substr(0, n));
+        if (n < 10) {
+            EXPECT_FALSE(read) << n;
+            continue;
+        }
+        ASSERT_TRUE(read) << n;
+        int whole = 0;
+        for (const size_t end : ends) whole += n >= end ? 1 : 0;
+        ASSERT_EQ(read->Count(), whole) << n;
+        for (int i = 0; i < whole; ++i) EXPECT_EQ(read->Get(i), list.Get(i)) << n;
+    }
+}
+
+TEST(Bookmarks, TheTitleComesFromTheTableOfContents) {
+    epub::TMyIndexList index;
+    for (const auto& [spine, label] : std::vector<std::pair<int, const char*>>{{0, "uno"}, {2, "due"}, {2, "tre"}, {5, "quattro"}}) {
+        epub::TMyIndex entry;
+        entry.spineIndex = spine;
+        entry.Value = label;
+        index.Add(entry);
+    }
+    const std::pair<int, const char*> cases[] = {{2, "due"}, {3, "tre"}, {0, "uno"}, {6, ""}, {1, "uno"}, {5, "quattro"}};
+    for (const auto& [chapter, title] : cases) EXPECT_EQ(bookmarkTitle(index, chapter), title) << chapter;
+
+    epub::TMyIndexList later;
+    for (const int spine : {1, 3}) {
+        epub::TMyIndex entry;
+        entry.spineIndex = spine;
+        entry.Value = "voce " + std::to_string(spine);
+        later.Add(entry);
+    }
+    EXPECT_EQ(bookmarkTitle(later, 0), "voce 1");
+    EXPECT_EQ(bookmarkTitle(later, 2), "voce 1");
+    EXPECT_EQ(bookmarkTitle({}, 0), "");
+}
+
+TEST(Bookmarks, FilesMissingWrongAndWritten) {
+    TestFolder folder;
+    const std::string path = bookmarkFilePath(folder.str() + "/");
+    EXPECT_EQ(path, folder / "bkmfile.bin");
+    TbkmRecordList list = listOf({{9, 9, 9, u"resta?"}});
+    EXPECT_EQ(readBookmarkFile(path, list), FileRead::Missing);
+    EXPECT_TRUE(list.Empty());
+
+    const TbkmRecordList written = listOf({{1, 100, 4, u"Segno"}});
+    writeBookmarkFile(written, path);
+    EXPECT_EQ(readBookmarkFile(path, list), FileRead::Read);
+    EXPECT_EQ(list.items(), written.items());
+
+    fileio::writeWholeFileAtomic(path, "not a bookmark file");
+    EXPECT_EQ(readBookmarkFile(path, list), FileRead::WrongHeader);
+    EXPECT_TRUE(list.Empty());
+}
+
+}  // namespace
