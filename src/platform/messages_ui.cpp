@@ -2,12 +2,28 @@
 
 #include <exception>
 
+#include <gtk/gtk.h>
 #include <wx/msgdlg.h>
 
 #include "platform/errortext.h"
 #include "platform/wxtext.h"
 
 const wxString kAppTitle = wxS("raveLund");
+
+namespace {
+
+// GTK names a message box for the screen reader after its kind, in English
+// unless its own catalogue is in use ("Information"): the reader hears the
+// box's caption instead, as it is written.
+gboolean nameAfterCaption(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+    auto* widget = static_cast<GtkWidget*>(g_value_get_object(&params[0]));
+    if (GTK_IS_MESSAGE_DIALOG(widget))
+        if (const gchar* caption = gtk_window_get_title(GTK_WINDOW(widget)))
+            if (AtkObject* accessible = gtk_widget_get_accessible(widget)) atk_object_set_name(accessible, caption);
+    return TRUE;
+}
+
+}  // namespace
 
 MsgResult showMessage(const wxString& text, const wxString& caption, MsgIcon icon, MsgButtons buttons,
                       wxWindow* parent) {
@@ -27,7 +43,11 @@ MsgResult showMessage(const wxString& text, const wxString& caption, MsgIcon ico
     wxMessageDialog dialog(parent, text, caption, style);
     dialog.SetOKCancelLabels(wxS("OK"), wxS("Annulla"));
     dialog.SetYesNoLabels(wxString::FromUTF8("S\xC3\xAC"), wxS("No"));
-    switch (dialog.ShowModal()) {
+    const guint map = g_signal_lookup("map", GTK_TYPE_WIDGET);
+    const gulong hook = g_signal_add_emission_hook(map, 0, &nameAfterCaption, nullptr, nullptr);
+    const int answer = dialog.ShowModal();
+    g_signal_remove_emission_hook(map, hook);
+    switch (answer) {
         case wxID_OK: return MsgResult::Ok;
         case wxID_YES: return MsgResult::Yes;
         case wxID_NO: return MsgResult::No;

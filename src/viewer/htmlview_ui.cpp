@@ -305,6 +305,18 @@ void HtmlView::SetFocus() {
     gtk_widget_grab_focus(widget);
 }
 
+void HtmlView::leaveForDialog() {
+    auto* widget = static_cast<GtkWidget*>(web_->GetNativeBackend());
+    if (!widget || !gtk_widget_has_focus(widget)) return;
+    // WebKit tells the screen reader from its web process that the caret's
+    // place lost the focus, and the screen reader then takes that place for
+    // the current one: told after the dialog's own focus, it leaves the
+    // dialog's keys unspoken. The focus leaves the document first, and a
+    // script's round trip to the web process makes sure it has told so.
+    gtk_window_set_focus(GTK_WINDOW(gtk_widget_get_toplevel(widget)), nullptr);
+    runScript("0");
+}
+
 void HtmlView::onTopLevelActivate(wxActivateEvent& event) {
     event.Skip();
     if (!event.GetActive() || !focusWhenActive_) return;

@@ -90,6 +90,9 @@ public:
     int readingOffset();
     // The focus goes to the document itself, not to the frame around it.
     void SetFocus() override;
+    // Takes the keyboard focus from the document before a dialog opens over
+    // it; see the definition.
+    void leaveForDialog();
     bool AcceptsFocus() const override { return false; }
     bool AcceptsFocusFromKeyboard() const override { return false; }
     wxWebView* webView() const { return web_; }

@@ -283,6 +283,7 @@ void TShowBookForm::FormResize(wxSizeEvent& event) {
 
 bool TShowBookForm::stillPaginating() {
     if (paginated()) return false;
+    EmbeddedWB1->leaveForDialog();
     showMessage(paginationFailed_ ? wxS("Non \u00E8 stato possibile contare le pagine del libro.")
                                   : wxS("Le pagine del libro sono ancora in conteggio: riprova tra qualche secondo."),
                 wxS("Attenzione"), MsgIcon::Warning, MsgButtons::Ok, this);
@@ -294,6 +295,7 @@ void TShowBookForm::Vaiapagina1Click() {
     if (!book || stillPaginating()) return;
     TpageForm& form = *windows_.pageForm;
     form.maxpage = pagination::totalPages(totalBookSize, pageHeight());
+    EmbeddedWB1->leaveForDialog();
     const bool chosen = form.ShowModal() == wxID_OK;
     const std::optional<pagination::PageTarget> target =
         chosen ? pagination::pageTarget(book->MyChapterList, totalBookSize, form.currentpage, pageHeight())
@@ -317,6 +319,7 @@ void TShowBookForm::Informazionilibro1Click() {
     const int startSize =
         currentSpine >= 0 && currentSpine < book->MyChapterList.Count() ? book->MyChapterList.Get(currentSpine).startSize : 0;
     form.curpage = pagination::currentPage(startSize, std::max(0, EmbeddedWB1->verticalScrollPosition()), pageHeight());
+    EmbeddedWB1->leaveForDialog();
     form.ShowModal();
     backFromDialog();
 }
@@ -332,6 +335,7 @@ void TShowBookForm::Aggiungisegnalibro1Click() {
     const int page = pagination::currentPage(book->MyChapterList.Get(currentSpine).startSize, offset, pageHeight());
     windows_.bookmarkForm->addRecord(text::utf8ToUtf16(bookmarks::bookmarkTitle(book->MyIndexList, currentSpine)),
                                      currentSpine, offset, page);
+    EmbeddedWB1->leaveForDialog();
     showMessage(wxS("Segnalibro inserito"), wxS("Informazione"), MsgIcon::Information, MsgButtons::Ok, this);
     backFromDialog();
 }
@@ -339,6 +343,7 @@ void TShowBookForm::Aggiungisegnalibro1Click() {
 void TShowBookForm::Apriseganlibri1Click() {
     if (!book) return;
     TbookmarkForm& form = *windows_.bookmarkForm;
+    EmbeddedWB1->leaveForDialog();
     if (!form.ShowModal(windows_.OptionForm->color())) {
         backFromDialog();
         return;
@@ -361,6 +366,7 @@ void TShowBookForm::changeFontZoom(bool up) {
     if (!book) return;
     TbookmarkForm& marks = *windows_.bookmarkForm;
     if (!marks.bkmRecordList.Empty()) {
+        EmbeddedWB1->leaveForDialog();
         if (showMessage(wxS("Attenzione. Tutti i segnalibri verranno cancellati"), wxS("Attenzione"), MsgIcon::None,
                         MsgButtons::OkCancel, this) != MsgResult::Ok) {
             backFromDialog();
@@ -551,6 +557,7 @@ void TShowBookForm::Capitolosuccessivo1Click() {
 }
 
 void TShowBookForm::AiutoComandi1Click() {
+    EmbeddedWB1->leaveForDialog();
     windows_.ShowCommandForm->showHelpFile(windows_.MainForm->FolderProg + "/bookcmd.txt");
     backFromDialog();
 }

@@ -144,6 +144,11 @@ def press(key):
     subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
 
 
+def type_text(text):
+    """Text typed with real key presses."""
+    subprocess.run(["xdotool", "type", "--clearmodifiers", text], check=True)
+
+
 def active_window():
     run = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True, text=True)
     return run.stdout.strip() if run.returncode == 0 else ""

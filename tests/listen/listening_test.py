@@ -165,6 +165,32 @@ def main(executable):
             step("F10", says("Informazioni libro dialogo", "Pagine totali del libro : 3"))
             step("Down", says("Pagina attuale nel libro : 1"), inside="Informazioni libro")
             step("Escape", lands_on(ONE.heading), inside="Informazioni libro")
+            # Bookmarks: one at the start, one in the second chapter.
+            step("F9", says("Informazione", "Segnalibro inserito", "OK pulsante"))
+            step("Return", lands_on(ONE.heading), inside="Informazione")
+            step("F7", lands_on(TWO.heading))
+            step("Down", reads(TWO.lines[0]))
+            step("F9", says("Segnalibro inserito"))
+            step("Return", lands_on(TWO.lines[0]), inside="Informazione")
+            step("Up", reads(TWO.heading))
+            # Listed by page; the one followed speaks the text at its place.
+            step("shift+F9", says("Segnalibri", ONE.heading, "1"))
+            step("Down", says(TWO.heading, "2"), inside="Segnalibri")
+            step("Return", lands_on(TWO.lines[0]))
+            # Renamed, then deleted: the list keeps the focus.
+            step("shift+F9", says("Segnalibri", ONE.heading, "1"))
+            step("F2", says("Modifica segnalibro", "Inserisci testo da modificare", ONE.heading), inside="Segnalibri")
+            listening.wait_active("Modifica segnalibro")
+            listening.type_text("Partenza")
+            step("Return", says("Partenza", "1"))
+            step("Delete", says(TWO.heading), inside="Segnalibri")
+            step("alt+F4", lands_on(TWO.lines[0]))
+            # A larger font erases the bookmarks after the warning; the reader
+            # stays where reading goes on, and the smaller font brings it back.
+            step("F12", says("Attenzione", "Tutti i segnalibri verranno cancellati", "OK pulsante"))
+            step("Return", lands_on(TWO.lines[0]), inside="Attenzione")
+            step("F11", lands_on(TWO.lines[0]))
+            step("Down", reads(TWO.lines[1]))
             step("alt+F4", says("Libreria", BOOK.title, BOOK.author))
             # The options dialog, every control with its label and role.
             step("alt+f", says("File", "Aggiungi"))
