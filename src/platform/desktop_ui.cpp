@@ -10,6 +10,8 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/intl.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
@@ -51,6 +53,33 @@ void closeWithAltF4(wxDialog* dialog) {
     wxAcceleratorEntry close(wxACCEL_ALT, WXK_F4, wxID_CANCEL);
     dialog->SetAcceleratorTable(wxAcceleratorTable(1, &close));
     dialog->Bind(wxEVT_MENU, [dialog](wxCommandEvent&) { dialog->EndModal(wxID_CANCEL); }, wxID_CANCEL);
+}
+
+FieldDialog layOutFieldDialog(wxDialog* dialog, const wxString& label, int fieldWidth, const wxString& okLabel) {
+    auto* caption = new wxStaticText(dialog, wxID_ANY, label);
+    FieldDialog parts{new wxTextCtrl(dialog, wxID_ANY, wxString(), wxDefaultPosition, wxSize(fieldWidth, -1)),
+                      new wxButton(dialog, wxID_OK, okLabel), createCancelButton(dialog)};
+    labelField(caption, parts.field);
+    parts.ok->SetDefault();
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
+    buttons->Add(parts.ok, 0, wxRIGHT, 6);
+    buttons->Add(parts.cancel);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(caption, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    column->Add(parts.field, 0, wxEXPAND | wxALL, 10);
+    column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    dialog->SetSizerAndFit(column);
+
+    closeWithAltF4(dialog);
+    dialog->Bind(wxEVT_SHOW, [field = parts.field](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown()) return;
+        field->SetFocus();
+        field->SelectAll();
+    });
+    return parts;
 }
 
 void closeWithEsc(wxDialog* dialog, int result) {

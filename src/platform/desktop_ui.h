@@ -34,6 +34,17 @@ void labelField(wxWindow* label, wxWindow* field);
 // The hidden menu of small dialogs: Alt+F4 closes the dialog as cancelled.
 void closeWithAltF4(wxDialog* dialog);
 
+// A dialog that asks for one text: its label tied to the field for the
+// screen reader, the OK button (Enter) and "Annulla" (Esc, Alt+F4), laid
+// out; the text the field holds is selected whenever the dialog opens, so
+// that typing replaces it.
+struct FieldDialog {
+    wxTextCtrl* field;
+    wxButton* ok;
+    wxButton* cancel;
+};
+FieldDialog layOutFieldDialog(wxDialog* dialog, const wxString& label, int fieldWidth, const wxString& okLabel);
+
 // Windows that only show text: Esc closes the window with this result,
 // whichever of its controls has the focus (the window sees keys first).
 void closeWithEsc(wxDialog* dialog, int result);

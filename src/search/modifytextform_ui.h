@@ -13,7 +13,4 @@ public:
     wxTextCtrl* Edit1;
     wxButton* Button1;
     wxButton* Button2;
-
-private:
-    void FormShow(wxShowEvent& event);
 };

@@ -1,8 +1,6 @@
 #include "viewer/pageform_ui.h"
 
 #include <wx/button.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "platform/desktop_ui.h"
@@ -13,36 +11,13 @@
 TpageForm::TpageForm(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxS("Vai a pagina"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
-    auto* label = new wxStaticText(this, wxID_ANY, wxS("Inserisci numero pagina :"));
-    Edit1 = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(160, -1));
-    labelField(label, Edit1);
-    Button1 = new wxButton(this, wxID_OK, wxS("OK"));
-    Button2 = createCancelButton(this);
-    Button1->SetDefault();
-
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->AddStretchSpacer();
-    buttons->Add(Button1, 0, wxRIGHT, 6);
-    buttons->Add(Button2);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(label, 0, wxLEFT | wxRIGHT | wxTOP, 10);
-    column->Add(Edit1, 0, wxEXPAND | wxALL, 10);
-    column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-    SetSizerAndFit(column);
-
-    closeWithAltF4(this);
-
-    Bind(wxEVT_SHOW, &TpageForm::FormShow, this);
+    // The page of the previous use stays, selected: typing replaces it.
+    const FieldDialog parts = layOutFieldDialog(this, wxS("Inserisci numero pagina :"), 160, wxS("OK"));
+    Edit1 = parts.field;
+    Button1 = parts.ok;
+    Button2 = parts.cancel;
     Edit1->Bind(wxEVT_CHAR, &TpageForm::Edit1KeyPress, this);
     Button1->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { FormCloseQuery(); });
-}
-
-void TpageForm::FormShow(wxShowEvent& event) {
-    event.Skip();
-    if (!event.IsShown()) return;
-    // The page of the previous use stays, selected: typing replaces it.
-    Edit1->SetFocus();
-    Edit1->SelectAll();
 }
 
 void TpageForm::Edit1KeyPress(wxKeyEvent& event) {

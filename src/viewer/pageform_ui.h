@@ -18,7 +18,6 @@ public:
     wxButton* Button2;
 
 private:
-    void FormShow(wxShowEvent& event);
     void Edit1KeyPress(wxKeyEvent& event);
     void FormCloseQuery();
 };
