@@ -68,6 +68,14 @@ def lands_on(text):
     return says(text + " collegamento")
 
 
+def all_of(*checks):
+    """Every check holds, in any order."""
+    def check(said):
+        return all(c(said) for c in checks)
+    check.expected = " and ".join(c.expected for c in checks)
+    return check
+
+
 def caption(text):
     """Whether an utterance is the reading window's caption, spoken when the
     page it names changes."""
@@ -161,7 +169,9 @@ def main(executable):
             listening.press("2")
             step("BackSpace", says("2"))
             listening.press("1")
-            step("Return", says(ONE.heading + " collegamento", BOOK.title + " Pagina 1 di 3"))
+            # The new page is spoken in the caption: as the window comes back,
+            # or after the landing when the caption changes later.
+            step("Return", all_of(lands_on(ONE.heading), says(BOOK.title + " Pagina 1 di 3")))
             step("F10", says("Informazioni libro dialogo", "Pagine totali del libro : 3"))
             step("Down", says("Pagina attuale nel libro : 1"), inside="Informazioni libro")
             step("Escape", lands_on(ONE.heading), inside="Informazioni libro")
