@@ -100,9 +100,12 @@ void readFromStart(wxTextCtrl* text) {
 
 void nameForScreenReader(wxWindow* control, const wxString& name) {
     // The widget that takes the focus, inside a scrolled window for a text
-    // area, a list or a tree.
+    // area, a list or a tree; a window itself.
     auto* view = dynamic_cast<wxDataViewCtrl*>(control);
-    if (GtkWidget* widget = view ? view->GtkGetTreeView() : control->GetConnectWidget())
+    GtkWidget* widget = view                   ? view->GtkGetTreeView()
+                        : control->IsTopLevel() ? control->GetHandle()
+                                                : control->GetConnectWidget();
+    if (widget)
         if (AtkObject* accessible = gtk_widget_get_accessible(widget))
             atk_object_set_name(accessible, name.utf8_str());
 }

@@ -475,9 +475,10 @@ bool HtmlView::scrollIntoView(const TextRange& range) {
     return answer && answer->boolean;
 }
 
-HtmlView::Landing HtmlView::land(const std::string& jsonArgs) {
+HtmlView::Landing HtmlView::land(const std::string& jsonArgs) { return landingFrom(call("land", jsonArgs)); }
+
+HtmlView::Landing HtmlView::landingFrom(const std::optional<json::Value>& answer) {
     Landing landing;
-    const auto answer = call("land", jsonArgs);
     if (!answer) return landing;
     if (const json::Value* focused = answer->get("focused")) landing.focused = focused->boolean;
     if (const json::Value* text = answer->get("text")) landing.text = text->string;
@@ -502,6 +503,15 @@ int HtmlView::caretElementIndex() {
     const auto answer = call("caretElementIndex", "[]");
     return answer ? answer->toInt(-1) : -1;
 }
+
+int HtmlView::markMatches(std::string_view text) {
+    return static_cast<int>(
+        wrapMatches(text, "<a href=\"#local\" id=\"hitlink",
+                    "\" style=\"color: #800000; text-decoration: none; background: #80FF80\" >", "</a>", true)
+            .size());
+}
+
+HtmlView::Landing HtmlView::goToMatch(int n) { return landingFrom(call("focusMatch", "[" + std::to_string(n) + "]")); }
 
 std::vector<HtmlView::WrappedMatch> HtmlView::wrapMatches(std::string_view text,
                                                           std::string_view before,

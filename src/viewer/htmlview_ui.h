@@ -161,12 +161,20 @@ public:
     std::vector<WrappedMatch> wrapMatches(std::string_view text, std::string_view before,
                                           std::string_view middle, std::string_view after,
                                           bool scrollEach);
+    // Every match of text in the document wrapped in its highlight anchor
+    // (the link "hitlink" + n, dark red on light green), n from 1 in
+    // document order; the number of matches.
+    int markMatches(std::string_view text);
+    // The focus on highlight anchor n, spoken as the line that holds it; a
+    // landing whose text is empty when there is no such anchor.
+    Landing goToMatch(int n);
 
 private:
     std::optional<json::Value> call(std::string_view operation, const std::string& jsonArgs,
                                     bool evenWhenBusy = false);
     Element elementFrom(const std::optional<json::Value>& answer);
     Landing land(const std::string& jsonArgs);
+    static Landing landingFrom(const std::optional<json::Value>& answer);
     std::string arg(const Element& e) const;
     bool current(long document) const { return document == document_ && !Busy(); }
 

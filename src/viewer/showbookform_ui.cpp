@@ -24,6 +24,7 @@
 #include "search/infobookform_ui.h"
 #include "shell/showcommandform_ui.h"
 #include "viewer/chaptermeasurer_ui.h"
+#include "viewer/findtextform_ui.h"
 #include "viewer/htmlview_ui.h"
 #include "viewer/indextree_ui.h"
 #include "viewer/pageform_ui.h"
@@ -102,6 +103,9 @@ TShowBookForm::TShowBookForm(ProgramWindows& windows)
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Informazionilibro1Click(); }, ID_Informazionilibro1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Aggiungisegnalibro1Click(); }, ID_Aggiungisegnalibro1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Apriseganlibri1Click(); }, ID_Apriseganlibri1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { trovanelcapitolo1Click(); }, ID_trovanelcapitolo1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Cercaancora1Click(); }, ID_Cercaancora1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Cancellaricerca1Click(); }, ID_Cancellaricerca1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { changeFontZoom(true); }, ID_Aumentafont1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { changeFontZoom(false); }, ID_Diminuiscifont1);
     Timer2.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { showPageStatus(); });
@@ -381,9 +385,69 @@ void TShowBookForm::changeFontZoom(bool up) {
     // its pages are counted anew, the page numbers being those of the size.
     const int caretElement = EmbeddedWB1->caretElementIndex();
     EmbeddedWB1->reloadDocument();
-    if (!TreeView1->IsShown()) EmbeddedWB1->SetFocus();
-    if (caretElement < 0 || !EmbeddedWB1->landOnElement(caretElement)) EmbeddedWB1->landOnFirstText();
+    landAfterReload(caretElement);
     startPaginating();
+}
+
+void TShowBookForm::landAfterReload(int caretElement) {
+    focusView();
+    if (caretElement < 0 || !EmbeddedWB1->landOnElement(caretElement)) EmbeddedWB1->landOnFirstText();
+}
+
+void TShowBookForm::trovanelcapitolo1Click() {
+    if (!book) return;
+    // Every find starts from the chapter as its file has it: earlier
+    // highlights go, and the numbering starts at 1 again. Without a match
+    // the reader is back on the element the caret was in.
+    const int caretElement = EmbeddedWB1->caretElementIndex();
+    EmbeddedWB1->reloadDocument();
+    EmbeddedWB1->leaveForDialog();
+    TFindText1& form = *windows_.FindText1;
+    if (form.ShowModal() != wxID_OK) {
+        landAfterReload(caretElement);
+        return;
+    }
+    itemfind = EmbeddedWB1->markMatches(toUtf8(form.Edit1->GetValue()));
+    if (itemfind == 0) {
+        showMessage(wxS("Nessuna corrispondenza trovata"), wxS("Attenzione"), MsgIcon::Warning, MsgButtons::Ok, this);
+        landAfterReload(caretElement);
+        return;
+    }
+    Cercaancora1->Enable(true);
+    Cancellaricerca1->Enable(true);
+    currentitemfind = 1;
+    goToMatch(currentitemfind);
+}
+
+void TShowBookForm::Cercaancora1Click() {
+    if (itemfind == 0) return;
+    ++currentitemfind;
+    if (currentitemfind > itemfind) {
+        EmbeddedWB1->leaveForDialog();
+        // On No the next "Cerca ancora" asks again; the reader stays on the
+        // last match.
+        if (showMessage(wxS("Nessun altro elemento da cercare. Vado al primo elemento da inizio pagina?"),
+                        wxS("Attenzione"), MsgIcon::None, MsgButtons::YesNo, this) != MsgResult::Yes) {
+            goToMatch(itemfind);
+            return;
+        }
+        currentitemfind = 1;
+    }
+    goToMatch(currentitemfind);
+}
+
+void TShowBookForm::Cancellaricerca1Click() {
+    if (!book) return;
+    const int caretElement = EmbeddedWB1->caretElementIndex();
+    EmbeddedWB1->reloadDocument();
+    Cercaancora1->Enable(false);
+    Cancellaricerca1->Enable(false);
+    landAfterReload(caretElement);
+}
+
+void TShowBookForm::goToMatch(int n) {
+    focusView();
+    EmbeddedWB1->goToMatch(n);
 }
 
 void TShowBookForm::setUTF8() {

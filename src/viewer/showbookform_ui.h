@@ -52,6 +52,8 @@ public:
     bool loadautoBookmark = false;
     int autobookmarkoffset = 0;
     bool gotosearchItem = false;
+    int itemfind = 0;         // highlight anchors of the last find in the chapter shown
+    int currentitemfind = 0;  // the one "Cerca ancora" went to last
     int currentPaginating = 0;  // spine index being measured
     int totalBookSize = 0;      // pixels of the chapters measured so far
 
@@ -96,6 +98,12 @@ private:
     void Vaiapagina1Click();
     void Informazionilibro1Click();
     void Aggiungisegnalibro1Click();
+    void trovanelcapitolo1Click();
+    void Cercaancora1Click();
+    void Cancellaricerca1Click();
+    void goToMatch(int n);
+    // After the chapter was loaded again: on the element the caret was in.
+    void landAfterReload(int caretElement);
     void Apriseganlibri1Click();
     void loadChapterForMeasure(int n);
     // Counts the pages again when the view's size is not the one they were

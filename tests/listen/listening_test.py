@@ -201,6 +201,24 @@ def main(executable):
             step("Return", lands_on(TWO.lines[0]), inside="Attenzione")
             step("F11", lands_on(TWO.lines[0]))
             step("Down", reads(TWO.lines[1]))
+            # Find in the chapter: each match is spoken with its line, "Cerca
+            # ancora" goes to the next one and then asks; "Cancella ricerca"
+            # and a find without a match leave the reader where the caret is.
+            step("F6", lands_on(ONE.heading))
+            step("ctrl+f", says("Trova nel capitolo dialogo", "Inserisci testo da cercare"))
+            listening.wait_active("")
+            listening.type_text("cane")
+            step("Return", lands_on(ONE.lines[2]))
+            step("ctrl+g", lands_on(ONE.lines[3]))
+            step("ctrl+g", says("Nessun altro elemento da cercare", "Sì pulsante"))
+            step("Return", lands_on(ONE.lines[2]), inside="Attenzione")
+            step("ctrl+e", lands_on(ONE.lines[2]))
+            step("Down", reads(ONE.lines[3]))
+            step("ctrl+f", says("Trova nel capitolo dialogo", "cane"))
+            listening.wait_active("")
+            listening.type_text("treno merci")
+            step("Return", says("Attenzione", "Nessuna corrispondenza trovata", "OK pulsante"))
+            step("Return", lands_on(ONE.lines[3]), inside="Attenzione")
             step("alt+F4", says("Libreria", BOOK.title, BOOK.author))
             # The options dialog, every control with its label and role.
             step("alt+f", says("File", "Aggiungi"))
