@@ -155,6 +155,7 @@ void TShowBookForm::ShowModal() {
 }
 
 void TShowBookForm::FormShow() {
+    measurer_->prepare();
     mywsstate = 3;
     bookmarksLoaded_ = false;
     chapterShown_ = false;
@@ -185,7 +186,6 @@ void TShowBookForm::FormShow() {
         preparationError = e.what();
     }
     openAutoBookmark();
-    measurer_->prepare();
     startPaginating();
     windows_.bookmarkForm->loadbookmarkfile(bookmarks::bookmarkFilePath(epubfolderdoc));
     bookmarksLoaded_ = true;
