@@ -25,25 +25,13 @@ namespace {
 
 class Bookmarks : public gui::ReadingWindowTest {
 protected:
-    static fixture::Book longBook() {
-        fixture::Book book = fixture::sampleBook(3);
-        for (auto& c : book.chapters)
-            for (int i = 0; i < 60; ++i) c.body += "<p>Riga " + std::to_string(i) + " di " + c.label + ".</p>\n";
-        return book;
-    }
-    static void command(wxFrame& frame, const wxString& menuName, const wxString& item) {
-        const int id = frame.GetMenuBar()->FindMenuItem(menuName, item);
-        ASSERT_NE(id, wxNOT_FOUND) << item;
-        wxCommandEvent event(wxEVT_MENU, id);
-        frame.GetEventHandler()->SafelyProcessEvent(event);
-    }
     static bool ready(TShowBookForm& form) {
         return gui::waitFor([&] { return form.paginated() && pageHasFocus(form); }, std::chrono::seconds(40));
     }
     // Lands on a page of the first chapter and adds a bookmark there.
     static void bookmarkPage(TShowBookForm& form, int page) {
         ASSERT_TRUE(form.EmbeddedWB1->landAtOffset((page - 1) * form.pageHeight()));
-        command(form, wxS("Segnalibri"), wxS("Aggiungi segnalibro"));
+        gui::menuCommand(form, wxS("Segnalibri"), wxS("Aggiungi segnalibro"));
     }
     // Runs "Apri segnalibri"; act runs inside the window's modal loop.
     void inBookmarks(TShowBookForm& form, const std::function<void(TbookmarkForm&)>& act) {
@@ -54,7 +42,7 @@ protected:
             acted = true;
             act(marks);
         });
-        command(form, wxS("Segnalibri"), wxS("Apri segnalibri"));
+        gui::menuCommand(form, wxS("Segnalibri"), wxS("Apri segnalibri"));
         EXPECT_TRUE(acted);
         EXPECT_FALSE(marks.IsShown());
     }
@@ -74,7 +62,7 @@ protected:
 }  // namespace
 
 TEST_F(Bookmarks, AddedOnTheirPagesListedByPageFollowedAndStored) {
-    installBook(longBook());
+    installBook(longBook(3));
     gui::AnswerMessages messages;
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(ready(form));
@@ -115,7 +103,7 @@ TEST_F(Bookmarks, AddedOnTheirPagesListedByPageFollowedAndStored) {
 }
 
 TEST_F(Bookmarks, TheWindowsCommandsKeepTheFocusOnTheList) {
-    installBook(longBook());
+    installBook(longBook(3));
     gui::AnswerMessages messages;
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(ready(form));
@@ -134,27 +122,27 @@ TEST_F(Bookmarks, TheWindowsCommandsKeepTheFocusOnTheList) {
                 modify->Button1->ProcessWindowEvent(ok);
             });
             marks.ListView1->SelectRow(1);
-            command(marks, wxS("Segnalibri"), wxS("Modifica"));
+            gui::menuCommand(marks, wxS("Segnalibri"), wxS("Modifica"));
             EXPECT_EQ(rows(marks.ListView1), (std::vector<std::string>{"Capitolo 1|2", "|4", "Capitolo 1|6"}));
             EXPECT_EQ(selectedRow(marks.ListView1), 1);
 
             // Deleted: the next row takes its place and the focus.
-            command(marks, wxS("Segnalibri"), wxS("Elimina"));
+            gui::menuCommand(marks, wxS("Segnalibri"), wxS("Elimina"));
             EXPECT_EQ(rows(marks.ListView1), (std::vector<std::string>{"Capitolo 1|2", "Capitolo 1|6"}));
             EXPECT_EQ(selectedRow(marks.ListView1), 1);
             EXPECT_TRUE(gui::hasFocus(marks.ListView1));
 
-            command(marks, wxS("Segnalibri"), wxS("Elimina tutti"));
+            gui::menuCommand(marks, wxS("Segnalibri"), wxS("Elimina tutti"));
             ASSERT_EQ(messages.seen.size(), 1u);
             EXPECT_EQ(messages.seen[0].text, wxS("Vuoi cancellare tutti i segnalibri?"));
             EXPECT_EQ(messages.seen[0].icon, wxICON_QUESTION);
             EXPECT_EQ(marks.ListView1->GetItemCount(), 0u);
             // Nothing left: no question, and Enter leads nowhere.
-            command(marks, wxS("Segnalibri"), wxS("Elimina tutti"));
+            gui::menuCommand(marks, wxS("Segnalibri"), wxS("Elimina tutti"));
             EXPECT_EQ(messages.seen.size(), 1u);
             gui::pressKey(marks.ListView1, WXK_RETURN);
             EXPECT_TRUE(marks.IsShown());
-            command(marks, wxS("Segnalibri"), wxS("Torna al libro"));
+            gui::menuCommand(marks, wxS("Segnalibri"), wxS("Torna al libro"));
         });
     });
     // None left to keep: the book has none when it is opened again.
@@ -162,7 +150,7 @@ TEST_F(Bookmarks, TheWindowsCommandsKeepTheFocusOnTheList) {
 }
 
 TEST_F(Bookmarks, AFontSizeChangeErasesThemAfterTheWarningAndLandsWhereTheCaretWas) {
-    installBook(longBook());
+    installBook(longBook(3));
     gui::AnswerMessages messages;
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(ready(form));
@@ -172,7 +160,7 @@ TEST_F(Bookmarks, AFontSizeChangeErasesThemAfterTheWarningAndLandsWhereTheCaretW
         messages.seen.clear();
         TOptionForm& options = *windows_->OptionForm;
         options.setZoom(295);
-        command(form, wxS("Leggi"), wxS("Aumenta font"));
+        gui::menuCommand(form, wxS("Leggi"), wxS("Aumenta font"));
         // The warning comes before the bound: the bookmarks go, the zoom stays.
         ASSERT_EQ(messages.seen.size(), 1u);
         EXPECT_EQ(messages.seen[0].text, wxS("Attenzione. Tutti i segnalibri verranno cancellati"));
@@ -183,7 +171,7 @@ TEST_F(Bookmarks, AFontSizeChangeErasesThemAfterTheWarningAndLandsWhereTheCaretW
         // Without bookmarks no question; the text grows and the pages are
         // counted anew; the reader is where the caret was.
         options.setZoom(150);
-        command(form, wxS("Leggi"), wxS("Aumenta font"));
+        gui::menuCommand(form, wxS("Leggi"), wxS("Aumenta font"));
         EXPECT_EQ(messages.seen.size(), 1u);
         EXPECT_EQ(options.zoom(), 160);
         EXPECT_NE(fileio::readWholeFile(packageFolder() / "Text" / "ravelund.css").find("font-size:160%"),
@@ -197,7 +185,7 @@ TEST_F(Bookmarks, AFontSizeChangeErasesThemAfterTheWarningAndLandsWhereTheCaretW
 }
 
 TEST_F(Bookmarks, AFileThatIsNoBookmarkFileIsRefusedAndAChapterOutsideTheBookIsNotFollowed) {
-    installBook(longBook());
+    installBook(longBook(3));
     fileio::writeWholeFileAtomic(bookmarkFile(), std::string("b\0k\0l\0v\0f\0\0\0", 12));
     gui::AnswerMessages messages;
     read([&](TShowBookForm& form) {

@@ -22,12 +22,6 @@ protected:
             "<p>Una CASA grande, un ca<i>sa</i>le e la fine.</p>\n";
         return book;
     }
-    static void command(TShowBookForm& form, const wxString& item) {
-        const int id = form.GetMenuBar()->FindMenuItem(wxS("Cerca"), item);
-        ASSERT_NE(id, wxNOT_FOUND) << item;
-        wxCommandEvent event(wxEVT_MENU, id);
-        form.GetEventHandler()->SafelyProcessEvent(event);
-    }
     static bool enabled(TShowBookForm& form, const wxString& item) {
         return form.GetMenuBar()->IsEnabled(form.GetMenuBar()->FindMenuItem(wxS("Cerca"), item));
     }
@@ -47,7 +41,7 @@ protected:
             });
         };
         dialog.Bind(wxEVT_SHOW, onShow);
-        command(form, wxS("Trova nel capitolo"));
+        gui::menuCommand(form, wxS("Cerca"), wxS("Trova nel capitolo"));
         dialog.Unbind(wxEVT_SHOW, onShow);
         EXPECT_TRUE(focused);
         // What the window manager does when the dialog closes.
@@ -101,14 +95,14 @@ TEST_F(Find, CercaAncoraGoesThroughTheMatchesAndAsksAtTheEnd) {
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1) && pageHasFocus(form); }));
         find(form, wxS("casa"));
-        command(form, wxS("Cerca ancora"));
+        gui::menuCommand(form, wxS("Cerca"), wxS("Cerca ancora"));
         EXPECT_EQ(focusedId(form), "hitlink2");
-        command(form, wxS("Cerca ancora"));
+        gui::menuCommand(form, wxS("Cerca"), wxS("Cerca ancora"));
         EXPECT_EQ(focusedId(form), "hitlink3");
         EXPECT_TRUE(messages.seen.empty());
 
         messages.answer = wxID_NO;
-        command(form, wxS("Cerca ancora"));
+        gui::menuCommand(form, wxS("Cerca"), wxS("Cerca ancora"));
         ASSERT_EQ(messages.seen.size(), 1u);
         EXPECT_EQ(messages.seen[0].text,
                   wxS("Nessun altro elemento da cercare. Vado al primo elemento da inizio pagina?"));
@@ -117,7 +111,7 @@ TEST_F(Find, CercaAncoraGoesThroughTheMatchesAndAsksAtTheEnd) {
         EXPECT_TRUE(gui::waitFor([&] { return pageHasFocus(form); }));
         // Still past the last one: asked again.
         messages.answer = wxID_YES;
-        command(form, wxS("Cerca ancora"));
+        gui::menuCommand(form, wxS("Cerca"), wxS("Cerca ancora"));
         EXPECT_EQ(messages.seen.size(), 2u);
         EXPECT_EQ(focusedId(form), "hitlink1");
         EXPECT_EQ(form.currentitemfind, 1);
@@ -130,7 +124,7 @@ TEST_F(Find, CancelledNothingFoundAndClearedTheReaderStaysWhereTheCaretWas) {
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1) && pageHasFocus(form); }));
         find(form, wxS("casa"));
-        command(form, wxS("Cerca ancora"));
+        gui::menuCommand(form, wxS("Cerca"), wxS("Cerca ancora"));
         // Cancelled: the chapter is loaded again all the same, the reader
         // on the line of the caret; the menu keeps its state, and "Cerca
         // ancora" has no anchor left to go to.
@@ -139,7 +133,7 @@ TEST_F(Find, CancelledNothingFoundAndClearedTheReaderStaysWhereTheCaretWas) {
         EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Una CASA grande, un casale e la fine."); }))
             << landingText(form);
         EXPECT_TRUE(enabled(form, wxS("Cerca ancora")));
-        command(form, wxS("Cerca ancora"));
+        gui::menuCommand(form, wxS("Cerca"), wxS("Cerca ancora"));
         EXPECT_EQ(focusedId(form), "hitlink");
         EXPECT_TRUE(messages.seen.empty());
 
@@ -159,7 +153,7 @@ TEST_F(Find, CancelledNothingFoundAndClearedTheReaderStaysWhereTheCaretWas) {
 
         find(form, wxS("casa"));
         EXPECT_EQ(form.itemfind, 3);
-        command(form, wxS("Cancella ricerca"));
+        gui::menuCommand(form, wxS("Cerca"), wxS("Cancella ricerca"));
         EXPECT_EQ(anchor(form, 1), "");
         EXPECT_FALSE(enabled(form, wxS("Cerca ancora")));
         EXPECT_FALSE(enabled(form, wxS("Cancella ricerca")));

@@ -5,6 +5,9 @@
 
 #include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -53,6 +56,19 @@ void pressKey(wxWindow* target, int keyCode, int modifiers) {
     processPending();
     sim.Char(keyCode, modifiers);
     processPending();
+}
+
+void menuCommand(wxFrame& frame, const wxString& menuName, const wxString& item) {
+    const int id = frame.GetMenuBar()->FindMenuItem(menuName, item);
+    ASSERT_NE(id, wxNOT_FOUND) << item;
+    wxCommandEvent event(wxEVT_MENU, id);
+    frame.GetEventHandler()->SafelyProcessEvent(event);
+}
+
+void click(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
 }
 
 void GuiTest::SetUp() {

@@ -14,6 +14,8 @@
 #include <wx/testing.h>
 
 struct ProgramWindows;
+class wxButton;
+class wxFrame;
 class wxWindow;
 
 namespace gui {
@@ -28,6 +30,12 @@ bool hasFocus(wxWindow* w);
 
 // Real key presses through the X server, sent to the window under test.
 void pressKey(wxWindow* target, int keyCode, int modifiers = 0);
+
+// Runs an item of the frame's menu as the event loop does: an error ends
+// the command and is shown.
+void menuCommand(wxFrame& frame, const wxString& menuName, const wxString& item);
+// Presses the button as a click does.
+void click(wxButton* button);
 
 // Base of every GUI test: a fresh HOME (documents folder) and a fresh
 // program folder as the current directory.

@@ -67,19 +67,9 @@ protected:
             acted = true;
             act();
         });
-        wxMenuBar* bar = windows_->MainForm->GetMenuBar();
-        const int id = bar->FindMenuItem(wxS("File"), wxS("Opzioni"));
-        ASSERT_NE(id, wxNOT_FOUND);
-        wxCommandEvent menu(wxEVT_MENU, id);
-        // As the event loop does: an error ends the command and is shown.
-        windows_->MainForm->GetEventHandler()->SafelyProcessEvent(menu);
+        gui::menuCommand(*windows_->MainForm, wxS("File"), wxS("Opzioni"));
         EXPECT_TRUE(acted);
         EXPECT_FALSE(form()->IsShown());
-    }
-    static void click(wxButton* button) {
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->ProcessWindowEvent(event);
     }
 
 private:
@@ -127,7 +117,7 @@ TEST_F(Options, OkWithoutChangesRewritesTheKeysAndReloadsTheCatalogue) {
     runOptions([&] {
         EXPECT_EQ(form()->Edit1->GetValue(), wxString::FromUTF8(libraryFolder().c_str()));
         EXPECT_EQ(form()->Edit2->GetValue(), wxS("100"));
-        click(form()->Button1);
+        gui::click(form()->Button1);
     });
     EXPECT_EQ(fileio::readWholeFile(settingsFile()),
               "[FOLDER]\nfolderlib=" + libraryFolder().string() + "\nzoom=100\ncolor=0\n");
@@ -152,9 +142,9 @@ TEST_F(Options, AnEmptyFolderGivesAnEmptyListAndTheOldFolderBringsItsBooksBack) 
     ProgramWindows& w = startProgram();
 
     runOptions([&] {
-        click(form()->Button3);
+        gui::click(form()->Button3);
         EXPECT_EQ(form()->Edit1->GetValue(), wxString::FromUTF8(empty.c_str()));
-        click(form()->Button1);
+        gui::click(form()->Button1);
     });
     // The browser starts in the folder that holds the library.
     EXPECT_EQ(offered, (home() / "ravelund").string() + "/");
@@ -165,8 +155,8 @@ TEST_F(Options, AnEmptyFolderGivesAnEmptyListAndTheOldFolderBringsItsBooksBack) 
 
     answer = libraryFolder().string();
     runOptions([&] {
-        click(form()->Button3);
-        click(form()->Button1);
+        gui::click(form()->Button3);
+        gui::click(form()->Button1);
     });
     EXPECT_EQ(offered, home().string() + "/");
     EXPECT_EQ(w.MainForm->FolderProgData, libraryFolder().string());
@@ -180,9 +170,9 @@ TEST_F(Options, ACancelledFolderBrowserKeepsTheField) {
     chooseLibraryFolder = [](wxWindow*, const std::string&) { return std::string(); };
     ProgramWindows& w = startProgram();
     runOptions([&] {
-        click(form()->Button3);
+        gui::click(form()->Button3);
         EXPECT_EQ(form()->Edit1->GetValue(), wxString::FromUTF8(libraryFolder().c_str()));
-        click(form()->Button1);
+        gui::click(form()->Button1);
     });
     EXPECT_EQ(w.MainForm->FolderProgData, libraryFolder().string());
 }
@@ -215,7 +205,7 @@ TEST_F(Options, TheZoomFieldTakesDigitsOnlyAndBackspaceRemovesOneCharacter) {
         zoom->ChangeValue(wxS("300"));
         gui::pressKey(zoom, WXK_UP);
         EXPECT_EQ(zoom->GetValue(), wxS("300"));
-        click(form()->Button2);
+        gui::click(form()->Button2);
     });
 }
 
@@ -224,7 +214,7 @@ TEST_F(Options, TheZoomIsHeldWithin50And300WhenTheDialogCloses) {
     for (const auto& [typed, expected] : {std::pair{"40", 50}, {"350", 300}, {"99999999999", 300}, {"75", 75}}) {
         runOptions([&] {
             form()->Edit2->ChangeValue(typed);
-            click(form()->Button1);
+            gui::click(form()->Button1);
         });
         EXPECT_EQ(form()->zoom(), expected) << typed;
         EXPECT_EQ(form()->Edit2->GetValue(), wxString::Format(wxS("%d"), expected)) << typed;
@@ -246,7 +236,7 @@ TEST_F(Options, CancelRestoresZoomAndColourFromTheSettingsFile) {
         EXPECT_EQ(form()->Edit2->GetValue(), wxS("120"));
         form()->RadioButton2->SetValue(true);
         form()->Edit2->ChangeValue(wxS("250"));
-        click(form()->Button2);
+        gui::click(form()->Button2);
     });
     EXPECT_EQ(form()->color(), 2);
     EXPECT_EQ(form()->zoom(), 120);
@@ -276,7 +266,7 @@ TEST_F(Options, OkWritesTheChosenColourAndRecoloursTheList) {
     runOptions([&] {
         form()->RadioButton2->SetValue(true);
         form()->Edit2->ChangeValue(wxS("180"));
-        click(form()->Button1);
+        gui::click(form()->Button1);
     });
     EXPECT_EQ(fileio::readWholeFile(settingsFile()),
               "[FOLDER]\nfolderlib=" + libraryFolder().string() + "\nzoom=180\ncolor=1\n");
@@ -291,7 +281,7 @@ TEST_F(Options, ASettingsFileThatCannotBeWrittenIsReportedAndTheLibraryIsNotRelo
     wxTEST_DIALOG(w.MainForm->deleteBook(), ExpectMessage(wxS("Vuoi cancellare il libro"), wxS("Attenzione")));
     fs::create_directories(settingsFile());  // a folder where the file should be
     gui::AnswerMessages messages;
-    runOptions([&] { click(form()->Button1); });
+    runOptions([&] { gui::click(form()->Button1); });
     ASSERT_EQ(messages.seen.size(), 1u);
     EXPECT_EQ(messages.seen[0].text, wxString::FromUTF8(("Cannot create file \"" + settingsFile().string() +
                                                          "\". Is a directory.").c_str()));

@@ -17,29 +17,12 @@ namespace {
 
 class Pages : public gui::ReadingWindowTest {
 protected:
-    static fixture::Book longBook(int chapters) {
-        fixture::Book book = fixture::sampleBook(chapters);
-        for (auto& c : book.chapters)
-            for (int i = 0; i < 60; ++i) c.body += "<p>Riga " + std::to_string(i) + " di " + c.label + ".</p>\n";
-        return book;
-    }
     // The first counting of a run also starts the measuring process, which
     // under the sanitizers takes its time.
     static bool paginated(TShowBookForm& form) {
         return gui::waitFor([&] { return form.paginated(); }, std::chrono::seconds(40));
     }
     static int pages(TShowBookForm& form) { return pagination::totalPages(form.totalBookSize, form.pageHeight()); }
-    static void menu(TShowBookForm& form, const wxString& menuName, const wxString& item) {
-        const int id = form.GetMenuBar()->FindMenuItem(menuName, item);
-        ASSERT_NE(id, wxNOT_FOUND);
-        wxCommandEvent event(wxEVT_MENU, id);
-        form.GetEventHandler()->SafelyProcessEvent(event);
-    }
-    static void click(wxButton* button) {
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->ProcessWindowEvent(event);
-    }
     // Runs a dialog command; act runs inside the dialog's modal loop once it
     // is on screen and must close it.
     static void inDialog(TShowBookForm& form, wxDialog* dialog, const wxString& menuName, const wxString& item,
@@ -50,7 +33,7 @@ protected:
             acted = true;
             act();
         });
-        menu(form, menuName, item);
+        gui::menuCommand(form, menuName, item);
         EXPECT_TRUE(acted);
         EXPECT_FALSE(dialog->IsShown());
     }
@@ -108,14 +91,14 @@ TEST_F(Pages, GoingToAPageLandsThereAndAnInvalidPageKeepsTheDialogOpen) {
             EXPECT_EQ(dialog->maxpage, pages(form));
             for (const wxString& refused : {wxString(), wxString(wxS("0")), wxString::Format("%d", pages(form) + 1)}) {
                 dialog->Edit1->ChangeValue(refused);
-                click(dialog->Button1);
+                gui::click(dialog->Button1);
                 EXPECT_TRUE(dialog->IsShown()) << refused;
             }
             dialog->Edit1->ChangeValue(wxS("12x"));
-            click(dialog->Button1);
+            gui::click(dialog->Button1);
             EXPECT_TRUE(dialog->IsShown());
             dialog->Edit1->ChangeValue(wxString::Format("%d", target));
-            click(dialog->Button1);
+            gui::click(dialog->Button1);
         });
         ASSERT_EQ(messages.seen.size(), 4u);
         for (int i = 0; i < 3; ++i) {
@@ -143,7 +126,7 @@ TEST_F(Pages, GoingToAPageLandsThereAndAnInvalidPageKeepsTheDialogOpen) {
         inDialog(form, dialog, wxS("Cerca"), wxS("Vai a pagina"), [&] {
             EXPECT_EQ(dialog->Edit1->GetValue(), wxString::Format("%d", target));
             EXPECT_EQ(dialog->Edit1->GetStringSelection(), dialog->Edit1->GetValue());
-            click(dialog->Button2);
+            gui::click(dialog->Button2);
         });
     });
 }
@@ -175,8 +158,8 @@ TEST_F(Pages, PageCommandsWhileThePagesAreBeingCountedSaySo) {
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1); }));
         ASSERT_FALSE(form.paginated());
-        menu(form, wxS("Cerca"), wxS("Vai a pagina"));
-        menu(form, wxS("Leggi"), wxS("Informazioni libro"));
+        gui::menuCommand(form, wxS("Cerca"), wxS("Vai a pagina"));
+        gui::menuCommand(form, wxS("Leggi"), wxS("Informazioni libro"));
         EXPECT_FALSE(windows_->pageForm->IsShown());
         ASSERT_EQ(messages.seen.size(), 2u);
         for (const auto& m : messages.seen) {

@@ -26,13 +26,6 @@ namespace {
 
 using ReadingWindow = gui::ReadingWindowTest;
 
-fixture::Book longBook() {
-    fixture::Book book = fixture::sampleBook(3);
-    for (auto& c : book.chapters)
-        for (int i = 0; i < 200; ++i) c.body += "<p>Riga " + std::to_string(i) + " di un capitolo lungo.</p>\n";
-    return book;
-}
-
 }  // namespace
 
 TEST_F(ReadingWindow, FirstOpeningPreparesEveryChapterOnceAndPutsTheFocusInTheDocument) {
@@ -139,7 +132,7 @@ TEST_F(ReadingWindow, TheNextChapterLoadedFromTheTreeLeavesTheFocusInTheTreeAndL
 }
 
 TEST_F(ReadingWindow, ClosingAndReopeningLandsAtTheSameChapterAndOffset) {
-    installBook(longBook());
+    installBook(longBook(3, 200));
     int offset = 0;
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1); }));

@@ -26,6 +26,14 @@ protected:
     std::filesystem::path bookFolder() const { return libraryFolder() / "Libro.epub"; }
     std::filesystem::path packageFolder() const { return bookFolder() / "OEBPS"; }
 
+    // A book of chapters several pages long: "Riga 0 di Capitolo 1" ...
+    static fixture::Book longBook(int chapters, int lines = 60) {
+        fixture::Book book = fixture::sampleBook(chapters);
+        for (auto& c : book.chapters)
+            for (int i = 0; i < lines; ++i) c.body += "<p>Riga " + std::to_string(i) + " di " + c.label + ".</p>\n";
+        return book;
+    }
+
     void installBook(const fixture::Book& book) {
         fixture::writeTree(bookFolder(), fixture::epubFiles(book));
         TlibRecordList list;
