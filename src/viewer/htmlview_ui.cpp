@@ -438,43 +438,6 @@ void HtmlView::scrollTo(int x, int y) {
     call("scroll", "[" + std::to_string(x) + "," + std::to_string(y) + "]");
 }
 
-HtmlView::TextRange HtmlView::createTextRange() {
-    const auto answer = call("createTextRange", "[]");
-    const int index = answer ? answer->toInt(-1) : -1;
-    return index >= 0 ? TextRange{document_, index} : TextRange{};
-}
-
-bool HtmlView::findText(TextRange& range, std::string_view text) {
-    if (!current(range.document) || !range) return false;
-    const auto answer =
-        call("findText", "[" + std::to_string(range.index) + "," + json::quote(text) + "]");
-    return answer && answer->boolean;
-}
-
-HtmlView::Element HtmlView::parentElement(const TextRange& range) {
-    if (!current(range.document) || !range) return {};
-    return elementFrom(call("parentElement", "[" + std::to_string(range.index) + "]"));
-}
-
-std::string HtmlView::htmlText(const TextRange& range) {
-    if (!current(range.document) || !range) return {};
-    const auto answer = call("htmlText", "[" + std::to_string(range.index) + "]");
-    return answer ? answer->string : std::string();
-}
-
-bool HtmlView::pasteHTML(TextRange& range, std::string_view markup) {
-    if (!current(range.document) || !range) return false;
-    const auto answer =
-        call("pasteHTML", "[" + std::to_string(range.index) + "," + json::quote(markup) + "]");
-    return answer && answer->boolean;
-}
-
-bool HtmlView::scrollIntoView(const TextRange& range) {
-    if (!current(range.document) || !range) return false;
-    const auto answer = call("rangeScrollIntoView", "[" + std::to_string(range.index) + "]");
-    return answer && answer->boolean;
-}
-
 HtmlView::Landing HtmlView::land(const std::string& jsonArgs) { return landingFrom(call("land", jsonArgs)); }
 
 HtmlView::Landing HtmlView::landingFrom(const std::optional<json::Value>& answer) {
@@ -505,29 +468,26 @@ int HtmlView::caretElementIndex() {
 }
 
 int HtmlView::markMatches(std::string_view text) {
-    return static_cast<int>(
-        wrapMatches(text, "<a href=\"#local\" id=\"hitlink",
-                    "\" style=\"color: #800000; text-decoration: none; background: #80FF80\" >", "</a>", true)
-            .size());
+    // Anchor n: before, n, middle, the match's own markup, after.
+    const std::string before = json::quote("<a href=\"#local\" id=\"hitlink");
+    const std::string middle = json::quote("\" style=\"color: #800000; text-decoration: none; background: #80FF80\" >");
+    const std::string after = json::quote("</a>");
+    const auto answer = call("markMatches", "[" + json::quote(text) + "," + before + "," + middle + "," + after + "]");
+    return answer ? answer->toInt(0) : 0;
 }
 
 HtmlView::Landing HtmlView::goToMatch(int n) { return landingFrom(call("focusMatch", "[" + std::to_string(n) + "]")); }
 
-std::vector<HtmlView::WrappedMatch> HtmlView::wrapMatches(std::string_view text,
-                                                          std::string_view before,
-                                                          std::string_view middle,
-                                                          std::string_view after, bool scrollEach) {
-    std::vector<WrappedMatch> matches;
-    const auto answer = call("wrapMatches", "[" + json::quote(text) + "," + json::quote(before) +
-                                                "," + json::quote(middle) + "," +
-                                                json::quote(after) + "," +
-                                                (scrollEach ? "true" : "false") + "]");
-    if (!answer) return matches;
-    for (const json::Value& item : answer->items) {
-        if (item.items.size() != 2) continue;
-        matches.push_back({item.items[0].toInt(0), item.items[1].string});
-    }
-    return matches;
+std::optional<std::vector<std::pair<char16_t, char16_t>>> HtmlView::caseFolding() {
+    // Not tied to a document: asked also while one loads.
+    const auto answer = call("foldTable", "[]", true);
+    if (!answer || answer->items.empty()) return std::nullopt;
+    std::vector<std::pair<char16_t, char16_t>> table;
+    table.reserve(answer->items.size());
+    for (const json::Value& pair : answer->items)
+        if (pair.items.size() == 2)
+            table.emplace_back(static_cast<char16_t>(pair.items[0].toInt(0)), static_cast<char16_t>(pair.items[1].toInt(0)));
+    return table;
 }
 
 }  // namespace viewer

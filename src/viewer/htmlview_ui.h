@@ -48,16 +48,6 @@ public:
         int index = -1;
         explicit operator bool() const { return index >= 0; }
     };
-    struct TextRange {
-        long document = -1;
-        int index = -1;
-        explicit operator bool() const { return index >= 0; }
-    };
-    // A match wrapped by wrapMatches: the smallest element holding it.
-    struct WrappedMatch {
-        int parentOffsetTop = 0;
-        std::string parentInnerText;
-    };
 
     HtmlView(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
              const wxSize& size = wxDefaultSize);
@@ -117,16 +107,6 @@ public:
     // a chapter counted as whole pages can show each of them.
     void extendTo(int height);
 
-    // Text range over the body.
-    TextRange createTextRange();
-    // Searches forward, ignoring case, any substring; the range becomes the match.
-    bool findText(TextRange& range, std::string_view text);
-    Element parentElement(const TextRange& range);
-    std::string htmlText(const TextRange& range);
-    // Replaces the range's content; the next findText continues after it.
-    bool pasteHTML(TextRange& range, std::string_view markup);
-    bool scrollIntoView(const TextRange& range);
-
     // Landing: where a jump or a return to the document leaves the reader.
     // Each removes the jump marker of an earlier landing, inserts a new one
     // (a link "#local", text "*", id "hitlink") just before the element
@@ -155,16 +135,17 @@ public:
     // On the line of the caret, the page left as it is: where the reader was.
     Landing landAtCaret();
 
-    // Whole loops in one call each. Every match of text (as findText finds them) replaced by before + n +
-    // middle + the match's markup + after, n counting from 1; with
-    // scrollEach each wrapped match is scrolled to the top in turn.
-    std::vector<WrappedMatch> wrapMatches(std::string_view text, std::string_view before,
-                                          std::string_view middle, std::string_view after,
-                                          bool scrollEach);
     // Every match of text in the document wrapped in its highlight anchor
     // (the link "hitlink" + n, dark red on light green), n from 1 in
-    // document order; the number of matches.
+    // document order, in one call; the number of matches. Matches are found
+    // ignoring case (as caseFolding folds it), inside words and across inline
+    // elements, in the text the chapter's measuring takes for searching the
+    // book, so that hit n of a chapter there is anchor n here.
     int markMatches(std::string_view text);
+    // The case folding of the view's engine that markMatches finds with:
+    // the UTF-16 units it changes, each with what it becomes; nothing when
+    // the view cannot tell.
+    std::optional<std::vector<std::pair<char16_t, char16_t>>> caseFolding();
     // The focus on highlight anchor n, spoken as the line that holds it; a
     // landing whose text is empty when there is no such anchor.
     Landing goToMatch(int n);

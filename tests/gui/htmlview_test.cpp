@@ -4,8 +4,11 @@
 
 #include "platform/fileio.h"
 #include "platform/json.h"
+#include "platform/textconv.h"
+#include "search/booksearch.h"
 #include "shell/program_ui.h"  // completes the harness's program type
 #include "viewer/htmlview_ui.h"
+#include "viewer/pagination.h"
 
 #include <filesystem>
 #include <functional>
@@ -162,9 +165,7 @@ TEST_F(HtmlViewTest, OperationsAreSafeWhileLoadingAndOnMissingElements) {
     EXPECT_FALSE(view_->landOnId("top"));
     EXPECT_FALSE(view_->landOnFirstText());
     EXPECT_EQ(view_->readingOffset(), -1);
-    HtmlView::TextRange loadingRange = view_->createTextRange();
-    EXPECT_FALSE(view_->findText(loadingRange, "Fine"));
-    EXPECT_TRUE(view_->wrapMatches("Fine", "<a>", "", "</a>", false).empty());
+    EXPECT_EQ(view_->markMatches("Fine"), 0);
     view_->reloadDocument();  // nothing to drop yet; the load goes on
     EXPECT_TRUE(view_->Busy());
     const int before = completions_;
@@ -322,50 +323,53 @@ TEST_F(HtmlViewTest, TheFocusGoesToThePageItselfAndTheCaretIsOn) {
     EXPECT_TRUE(webkit_settings_get_enable_caret_browsing(settings));
 }
 
-TEST_F(HtmlViewTest, TextRangeFindsPastesAndContinuesAfterThePaste) {
-    navigateAndSettle(put("f.xhtml", chapter(
-        "<p id=\"p\">Una Casa e una ca<i>sa</i>, CASA, casale.</p><p id=\"q\">casa</p>")));
-    HtmlView::TextRange range = view_->createTextRange();
-    ASSERT_TRUE(range);
-    struct Expected {
-        const char* parent;
-        const char* markup;
-    };
-    const Expected expected[] = {
-        {"p", "Casa"}, {"p", "ca<i>sa</i>"}, {"p", "CASA"}, {"p", "casa"}, {"q", "casa"}};
-    int n = 0;
-    while (view_->findText(range, "casa")) {
-        ASSERT_LT(n, 5);
-        EXPECT_EQ(view_->parentElement(range).index, view_->getElementById(expected[n].parent).index) << n;
-        const std::string markup = view_->htmlText(range);
-        EXPECT_EQ(markup, expected[n].markup) << n;
-        ++n;
-        ASSERT_TRUE(view_->pasteHTML(range, "<a href=\"#local\" id=\"hitlink" + std::to_string(n) +
-                                                "\">" + markup + "</a>"));
-        EXPECT_TRUE(view_->scrollIntoView(range));
-    }
-    EXPECT_EQ(n, 5);
-    for (int i = 1; i <= 5; ++i) EXPECT_TRUE(view_->getElementById("hitlink" + std::to_string(i))) << i;
-    EXPECT_EQ(view_->innerText(view_->getElementById("p")), "Una Casa e una casa, CASA, casale.");
-    HtmlView::TextRange empty = view_->createTextRange();
-    EXPECT_FALSE(view_->findText(empty, ""));
-}
-
-TEST_F(HtmlViewTest, WrapMatchesNumbersEveryMatchInOneCall) {
+TEST_F(HtmlViewTest, MarkMatchesNumbersTheMatchesOfTheMeasuredTextInOneCall) {
+    // Each match is followed by its number, so that anchor n can be told
+    // to wrap the nth match of the text the chapter is measured in.
     navigateAndSettle(put("g.xhtml", chapter(
-        "<p id=\"p\">Casa, CASA e casale</p><div style=\"height:2000px\"></div><p>la casa</p>")));
-    const auto matches = view_->wrapMatches(
-        "casa", "<a href=\"#local\" id=\"hitlink",
-        "\" style=\"color: #800000; text-decoration: none; background: #80FF80\" >", "</a>", true);
-    ASSERT_EQ(matches.size(), 4u);
-    EXPECT_EQ(matches[0].parentOffsetTop, 0);
-    EXPECT_EQ(matches[0].parentInnerText, "Casa, CASA e casale");
-    EXPECT_EQ(matches[3].parentOffsetTop, 2020);
-    EXPECT_EQ(matches[3].parentInnerText, "la casa");
-    EXPECT_GT(view_->verticalScrollPosition(), 1000);  // the last match was scrolled to
-    EXPECT_EQ(view_->innerText(view_->getElementById("hitlink2")), "CASA");
-    EXPECT_TRUE(view_->wrapMatches("", "<a>", "", "</a>", false).empty());
-    EXPECT_TRUE(view_->wrapMatches("assente", "<a>", "", "</a>", false).empty());
+        "<p id=\"p\">Casa1, una ca<i>sa</i>2,\n   CASA3 e casa4le.</p><script>var x = 'casa';</script>"
+        "<div style=\"height:2000px\"></div><pre>la  casa5</pre><p>citt\xC3\xA0" "6 CITT\xC3\x80" "7</p>")));
+    const auto measured = pagination::measuredChapterFrom(
+        view_->runScript("window.__ravelund.call('measure', [])").value_or(""));
+    ASSERT_TRUE(measured);
+    const auto table = view_->caseFolding();
+    ASSERT_TRUE(table);
+    const booksearch::CaseFolding folding(*table);
+    const std::u16string text = measured->content.text;
+    EXPECT_EQ(text.find(u"Casa1, una casa2, CASA3 e casa4le.\n"), 0u) << text::utf16ToUtf8(text);
+
+    struct Case {
+        const char* find;
+        int count;
+    };
+    for (const Case& c : {Case{"casa", 5}, Case{"CITT\xC3\x80", 2}}) {
+        const std::vector<int> starts = booksearch::matchStarts(folding.fold(text), folding.fold(text::utf8ToUtf16(c.find)));
+        ASSERT_EQ(static_cast<int>(starts.size()), c.count) << c.find;
+        ASSERT_EQ(view_->markMatches(c.find), c.count) << c.find;
+        for (int n = 1; n <= c.count; ++n) {
+            const std::string number = std::to_string(n + (c.count == 2 ? 5 : 0));
+            EXPECT_EQ(text::utf16ToUtf8(text.substr(starts[static_cast<size_t>(n - 1)] + folding.fold(
+                                                        text::utf8ToUtf16(c.find)).size(), 1)),
+                      number);
+            // The text right after anchor n.
+            EXPECT_EQ(view_->runScript("var a = document.getElementById('hitlink" + std::to_string(n) +
+                                       "'), r = document.createRange(); r.setStartAfter(a);"
+                                       " r.setEnd(document.body, document.body.childNodes.length);"
+                                       " a.getAttribute('style') + '|' + r.toString().charAt(0)"),
+                      "color: #800000; text-decoration: none; background: #80FF80|" + number)
+                << c.find << " " << n;
+        }
+        // Marking changes no text, and the last match ends at the top.
+        EXPECT_EQ(pagination::measuredChapterFrom(
+                      view_->runScript("window.__ravelund.call('measure', [])").value_or(""))->content.text, text);
+        EXPECT_GT(view_->verticalScrollPosition(), 1000);
+        view_->reloadDocument();
+    }
+    // Across the italics, the match keeps its own markup.
+    view_->markMatches("casa");
+    EXPECT_EQ(view_->runScript("document.querySelector('#hitlink2 > i').textContent"), "sa");
+    EXPECT_EQ(view_->markMatches(""), 0);
+    EXPECT_EQ(view_->markMatches("assente"), 0);
 }
 
 TEST_F(HtmlViewTest, ViewDestroyedDuringALoadReportsNothing) {
