@@ -15,6 +15,7 @@
 #include "platform/wxtext.h"
 #include "shell/jawsscripts.h"
 #include "shell/optionform_ui.h"
+#include "search/searchinbookform_ui.h"
 #include "shell/program_ui.h"
 #include "shell/settings.h"
 #include "viewer/showbookform_ui.h"
@@ -189,6 +190,8 @@ void TMainForm::openBook(const std::string& folder) {
     record.ReadDate = nowAsReadDate();
     saveLibraryFile(libRecordList, libraryFilePath());
 
+    // Hits of another book can no longer be chosen.
+    windows_->SearchInBookForm->clearSearch();
     TShowBookForm* book = windows_->ShowBookForm;
     book->titlebook = record.Title;
     book->epubFolder = folder;

@@ -27,7 +27,7 @@ ProgramWindows::ProgramWindows(const std::string& commandLineFile) {
     ShowCommandForm = new TShowCommandForm(MainForm, *OptionForm);
     InformazioniForm = new TInformazioniForm(MainForm);
     infobookForm = new TinfobookForm(ShowBookForm);
-    SearchInBookForm = new TSearchInBookForm(ShowBookForm);
+    SearchInBookForm = new TSearchInBookForm(ShowBookForm, *this);
     for (wxWindow* dialog : std::initializer_list<wxWindow*>{OptionForm, bookmarkForm, ModifyTextForm, FindText1,
                                                              pageForm, ShowCommandForm, InformazioniForm,
                                                              infobookForm, SearchInBookForm})

@@ -22,6 +22,7 @@
 #include "search/bookmarkform_ui.h"
 #include "search/bookmarks.h"
 #include "search/infobookform_ui.h"
+#include "search/searchinbookform_ui.h"
 #include "shell/showcommandform_ui.h"
 #include "viewer/chaptermeasurer_ui.h"
 #include "viewer/findtextform_ui.h"
@@ -106,6 +107,7 @@ TShowBookForm::TShowBookForm(ProgramWindows& windows)
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { trovanelcapitolo1Click(); }, ID_trovanelcapitolo1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Cercaancora1Click(); }, ID_Cercaancora1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Cancellaricerca1Click(); }, ID_Cancellaricerca1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { trovanellibro1Click(); }, ID_trovanellibro1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { changeFontZoom(true); }, ID_Aumentafont1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { changeFontZoom(false); }, ID_Diminuiscifont1);
     Timer2.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { showPageStatus(); });
@@ -156,6 +158,7 @@ void TShowBookForm::ShowModal() {
 
 void TShowBookForm::FormShow() {
     measurer_->prepare();
+    activated_ = false;
     mywsstate = 3;
     bookmarksLoaded_ = false;
     chapterShown_ = false;
@@ -211,8 +214,9 @@ void TShowBookForm::startPaginating() {
     if (book->MySpineList.Empty()) return;
     // The window has its size once the window manager has made it active,
     // and the reader hears the first chapter sooner when the counting waits
-    // for it too.
-    if (!IsShownOnScreen() || !IsActive() || EmbeddedWB1->Busy()) {
+    // for it too. Counted anew later, the pages need not wait for the window
+    // to be active: a search waiting for them may stand in front of it.
+    if (!IsShownOnScreen() || !activated_ || EmbeddedWB1->Busy()) {
         paginatedSize_ = wxDefaultSize;
         waitingToPaginate_ = true;
         return;
@@ -242,6 +246,7 @@ void TShowBookForm::chapterDocumentComplete(std::optional<pagination::MeasuredCh
         // No measuring process: no page numbers rather than wrong ones.
         paginating_ = false;
         paginationFailed_ = true;
+        windows_.SearchInBookForm->pagesCounted();
         return;
     }
     const int last = book->MySpineList.Count() - 1;
@@ -255,6 +260,7 @@ void TShowBookForm::chapterDocumentComplete(std::optional<pagination::MeasuredCh
     if (!EmbeddedWB1->Busy()) extendToItsPages();
     Timer2.Start(1000);
     showPageStatus();
+    windows_.SearchInBookForm->pagesCounted();
 }
 
 void TShowBookForm::extendToItsPages() {
@@ -445,9 +451,27 @@ void TShowBookForm::Cancellaricerca1Click() {
     landAfterReload(caretElement);
 }
 
-void TShowBookForm::goToMatch(int n) {
+bool TShowBookForm::goToMatch(int n) {
     focusView();
-    EmbeddedWB1->goToMatch(n);
+    return EmbeddedWB1->goToMatch(n).focused;
+}
+
+void TShowBookForm::trovanellibro1Click() {
+    if (!book) return;
+    TSearchInBookForm& form = *windows_.SearchInBookForm;
+    form.pageSize = pageHeight();
+    EmbeddedWB1->leaveForDialog();
+    const std::optional<booksearch::TMySearch> hit = form.chooseHit(windows_.OptionForm->color());
+    if (!hit || hit->spIndex < 0 || hit->spIndex >= book->MySpineList.Count()) {
+        backFromDialog();
+        return;
+    }
+    currentSpine = hit->spIndex;
+    searchItem_ = *hit;
+    gotosearchItem = true;
+    // The hit is read in the chapter, also when asked for from the tree.
+    showTree(false);
+    EmbeddedWB1->NavigateHref(epubfolderdoc, book->MySpineList.Get(currentSpine).Value);
 }
 
 void TShowBookForm::setUTF8() {
@@ -567,7 +591,14 @@ void TShowBookForm::EmbeddedWB1DocumentComplete() {
         loadautoBookmark = false;
         goToOffset(autobookmarkoffset);
     }
-    if (waitingToPaginate_ && IsActive()) {
+    if (gotosearchItem) {
+        // Every match of the search marked, the hit's own one focused; "Cerca
+        // ancora" stays off, as after any load.
+        gotosearchItem = false;
+        itemfind = EmbeddedWB1->markMatches(searchItem_.Value);
+        if (itemfind == 0 || !goToMatch(searchItem_.counterLk)) EmbeddedWB1->landOnFirstText();
+    }
+    if (waitingToPaginate_ && activated_) {
         waitingToPaginate_ = false;
         CallAfter(&TShowBookForm::paginateAtThisSize);
     }
@@ -670,6 +701,7 @@ void TShowBookForm::FormIconize(wxIconizeEvent& event) {
 
 void TShowBookForm::ApplicationEvents1Activate(wxActivateEvent& event) {
     event.Skip();
+    if (event.GetActive() && book) activated_ = true;
     if (event.GetActive() && waitingToPaginate_ && book) {
         waitingToPaginate_ = false;
         CallAfter(&TShowBookForm::paginateAtThisSize);

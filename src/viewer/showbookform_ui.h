@@ -9,6 +9,7 @@
 #include "epub/bookmodel.h"
 #include "epub/chapterprep.h"
 #include "epub/xmlscanner.h"
+#include "search/booksearch.h"
 #include "viewer/pagination.h"
 
 class IndexTreeModel;
@@ -72,6 +73,8 @@ public:
     void startPaginating();
     // Whether every chapter has been measured at the present page height.
     bool paginated() const;
+    // Whether the chapters could not be measured at all.
+    bool pagesUncountable() const { return paginationFailed_; }
     // The page height: the visible view's height.
     int pageHeight() const;
     void showPageStatus();
@@ -101,7 +104,9 @@ private:
     void trovanelcapitolo1Click();
     void Cercaancora1Click();
     void Cancellaricerca1Click();
-    void goToMatch(int n);
+    void trovanellibro1Click();
+    // The focus on highlight anchor n; false when there is none.
+    bool goToMatch(int n);
     // After the chapter was loaded again: on the element the caret was in.
     void landAfterReload(int caretElement);
     void Apriseganlibri1Click();
@@ -135,10 +140,13 @@ private:
     // Whether the bookmarks of the open book were read: only then are they
     // written back at the closing.
     bool bookmarksLoaded_ = false;
+    // The whole-book search hit to mark when its chapter has loaded.
+    booksearch::TMySearch searchItem_;
     std::unique_ptr<viewer::ChapterMeasurer> measurer_;
     bool paginating_ = false;
     bool paginationFailed_ = false;  // the chapters could not be measured
     bool waitingToPaginate_ = false;  // until the window is active
+    bool activated_ = false;  // the window has been active since the book was opened
     wxSize paginatedSize_;  // the view's size the pages were counted at
     wxTimer remeasure_;     // counts the pages again once a resize has settled
 };
