@@ -6,6 +6,9 @@
 //
 // Reads JSON lines on standard input:
 //   {"size": [width, height]}     the size of the view to lay out in
+//   {"readerStyle": {"zoom": 150, "color": 1}}
+//                                 the reader's zoom and colour scheme, laid
+//                                 over the chapters as the reading view does
 //   {"measure": "/path/of/chapter.xhtml"}
 // and writes one JSON line for each "measure": the answer of the view
 // script's "measure" operation ({"height": ..., "text": ..., "elements":
@@ -23,6 +26,7 @@
 
 #include "platform/fileurl.h"
 #include "platform/json.h"
+#include "viewer/readerstyle_webkit.h"
 
 namespace {
 
@@ -114,6 +118,11 @@ gboolean onInput(GIOChannel* channel, GIOCondition condition, gpointer data) {
             if (const auto request = json::parse(std::string_view(line, length))) {
                 if (const json::Value* size = request->get("size"); size && size->items.size() == 2)
                     gtk_widget_set_size_request(GTK_WIDGET(m.view), size->items[0].toInt(1), size->items[1].toInt(1));
+                if (const json::Value* style = request->get("readerStyle")) {
+                    const json::Value* zoom = style->get("zoom");
+                    const json::Value* color = style->get("color");
+                    viewer::applyReaderStyle(m.view, {zoom ? zoom->toInt(100) : 100, color ? color->toInt(0) : 0});
+                }
                 if (const json::Value* path = request->get("measure")) {
                     m.queue.push_back(path->string);
                     next(m);
@@ -150,6 +159,7 @@ int main(int argc, char** argv) {
     webkit_user_content_manager_add_script(scripts, script);
     webkit_user_script_unref(script);
     m.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(scripts));
+    viewer::applyReaderStyle(m.view, {});
     // Laid out off screen, at the size asked for, as if it were shown.
     m.window = gtk_offscreen_window_new();
     gtk_container_add(GTK_CONTAINER(m.window), GTK_WIDGET(m.view));

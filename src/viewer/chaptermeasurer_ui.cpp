@@ -28,6 +28,7 @@ struct ChapterMeasurer::Process {
     GIOChannel* output = nullptr;
     guint watch = 0;
     wxSize size;
+    std::optional<stylesheet::ReaderStyle> style;  // as last sent
     // Every request sent is answered in turn; only the newest one's answer
     // is wanted.
     int unanswered = 0;
@@ -106,6 +107,7 @@ struct ChapterMeasurer::Process {
         pid = 0;
         unanswered = 0;
         size = wxSize();
+        style.reset();
     }
 
     ~Process() {
@@ -122,7 +124,8 @@ bool ChapterMeasurer::prepare() {
     return process_->input >= 0 || process_->start();
 }
 
-void ChapterMeasurer::measure(const std::string& path, const wxSize& size, Done done) {
+void ChapterMeasurer::measure(const std::string& path, const wxSize& size, const stylesheet::ReaderStyle& style,
+                              Done done) {
     const bool running = prepare();
     Process& p = *process_;
     p.done = std::move(done);
@@ -134,6 +137,11 @@ void ChapterMeasurer::measure(const std::string& path, const wxSize& size, Done 
     if (size != p.size) {
         sent = p.send("{\"size\": [" + std::to_string(size.x) + ", " + std::to_string(size.y) + "]}");
         p.size = size;
+    }
+    if (sent && style != p.style) {
+        sent = p.send("{\"readerStyle\": {\"zoom\": " + std::to_string(style.zoom) +
+                      ", \"color\": " + std::to_string(style.color) + "}}");
+        p.style = style;
     }
     sent = sent && p.send("{\"measure\": " + json::quote(path) + "}");
     if (!sent) {

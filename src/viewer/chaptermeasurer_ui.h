@@ -11,6 +11,7 @@
 #include <wx/gdicmn.h>
 
 #include "viewer/pagination.h"
+#include "viewer/stylesheet.h"
 
 namespace viewer {
 
@@ -28,9 +29,10 @@ public:
     // Starts the measuring process, if it is not running, so that it is
     // ready when the first chapter is asked for.
     bool prepare();  // false when it cannot run
-    // Measures the chapter file at this size; a later call replaces the
-    // request of an earlier one whose answer has not come yet.
-    void measure(const std::string& path, const wxSize& size, Done done);
+    // Measures the chapter file at this size, with the reader's zoom and
+    // colour scheme laid over it as the reading view lays them; a later call
+    // replaces the request of an earlier one whose answer has not come yet.
+    void measure(const std::string& path, const wxSize& size, const stylesheet::ReaderStyle& style, Done done);
     // Forgets the request under way: its answer comes to nobody.
     void cancel();
 

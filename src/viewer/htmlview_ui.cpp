@@ -4,6 +4,7 @@
 #include "platform/fileio.h"
 #include "platform/fileurl.h"
 #include "platform/json.h"
+#include "viewer/readerstyle_webkit.h"
 
 #include <chrono>
 #include <filesystem>
@@ -137,6 +138,7 @@ HtmlView::HtmlView(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
         // A screen reader reads the page line by line through WebKit's caret:
         // without it the arrow keys only scroll, and nothing is spoken.
         webkit_settings_set_enable_caret_browsing(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget)), TRUE);
+        applyReaderStyle(WEBKIT_WEB_VIEW(widget), readerStyle_);
         // Once shown, and just before each focus is announced.
         g_signal_connect(widget, "map-event", G_CALLBACK(&reportWidgetAsUsable), nullptr);
         g_signal_connect(widget, "focus-in-event", G_CALLBACK(&reportWidgetAsUsable), nullptr);
@@ -161,6 +163,12 @@ void HtmlView::setDocumentCompleteHandler(std::function<void(HtmlView&)> handler
 
 void HtmlView::setKeyDownHandler(std::function<void(HtmlView&, ViewKey&)> handler) {
     onKey_ = std::move(handler);
+}
+
+void HtmlView::setReaderStyle(const stylesheet::ReaderStyle& style) {
+    readerStyle_ = style;
+    if (auto* widget = static_cast<GtkWidget*>(web_->GetNativeBackend()))
+        applyReaderStyle(WEBKIT_WEB_VIEW(widget), readerStyle_);
 }
 
 void HtmlView::Navigate(std::string_view filePath, std::string_view fragment) {

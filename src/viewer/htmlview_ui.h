@@ -26,6 +26,8 @@
 
 #include <wx/window.h>
 
+#include "viewer/stylesheet.h"
+
 class wxWebView;
 class wxWebViewEvent;
 namespace json { struct Value; }
@@ -58,6 +60,11 @@ public:
     // Called for every key that reaches the view. Ctrl+N is swallowed after
     // the handler has seen it.
     void setKeyDownHandler(std::function<void(HtmlView&, ViewKey&)> handler);
+
+    // The reader's zoom and colour scheme, laid over the document shown and
+    // every one loaded after (white at 100% until set).
+    void setReaderStyle(const stylesheet::ReaderStyle& style);
+    const stylesheet::ReaderStyle& readerStyle() const { return readerStyle_; }
 
     // Starts loading a file (a plain path, not URL-encoded), then brings the
     // element with the id (or anchor name) `fragment` into view, if given.
@@ -168,6 +175,7 @@ private:
     void onTopLevelActivate(wxActivateEvent& event);
 
     wxWebView* web_ = nullptr;
+    stylesheet::ReaderStyle readerStyle_;
     std::function<void(HtmlView&)> onComplete_;
     std::function<void(HtmlView&, ViewKey&)> onKey_;
     std::string expectedUrl_;       // URL of the navigation under way

@@ -235,7 +235,7 @@ void TShowBookForm::paginateAtThisSize() {
 void TShowBookForm::loadChapterForMeasure(int n) {
     currentPaginating = n;
     measurer_->measure(chapterprep::chapterFilePath(epubfolderdoc, book->MySpineList.Get(n).Value), paginatedSize_,
-                       [this](std::optional<pagination::MeasuredChapter> measured) {
+                       EmbeddedWB1->readerStyle(), [this](std::optional<pagination::MeasuredChapter> measured) {
                            chapterDocumentComplete(std::move(measured));
                        });
 }
@@ -495,6 +495,9 @@ void TShowBookForm::setUTF8() {
 void TShowBookForm::writeStyleSheet() {
     const TOptionForm* options = windows_.OptionForm;
     setListColor(TreeView1, options->color());
+    // The book's own style would win over the file's rules for the body:
+    // the views lay the reader's choice over every element.
+    EmbeddedWB1->setReaderStyle({options->zoom(), options->color()});
     stylesheet::writeStyleSheet(epubfolderdoc,
                                 chapterprep::hrefsInsideBook(epubFolder, epubfolderdoc, epub::spineHrefs(book->MySpineList)),
                                 options->zoom(), options->color(), lastReadEncoding_);

@@ -2,6 +2,8 @@
 
 #include "platform/fileio.h"
 
+#include <algorithm>
+
 namespace stylesheet {
 namespace {
 
@@ -9,17 +11,24 @@ struct Scheme {
     std::string_view background;
     std::string_view text;
     std::string_view extraRules;
+    // Link colours of the views' rules; empty: the text colour.
+    std::string_view link;
+    std::string_view visitedLink;
 };
 
 // An unknown scheme reads as white, as every list of the program does,
 // rather than leaving the colours empty.
 Scheme schemeFor(int color) {
     switch (color) {
-        case 1: return {"000000", "FFFFFF", "a:link{color:yellow;} a:visited{color:red;}"};
-        case 2: return {"FBF0D9", "000000", ""};
-        default: return {"FFFFFF", "000000", ""};
+        case 1: return {"000000", "FFFFFF", "a:link{color:yellow;} a:visited{color:red;}", "FFFF00", "FF6666"};
+        case 2: return {"FBF0D9", "000000", "", "", ""};
+        default: return {"FFFFFF", "000000", "", "", ""};
     }
 }
+
+// The highlight anchors a find wraps round its matches ("hitlink" + n; the
+// jump marker is "hitlink" alone) carry colours of their own.
+constexpr std::string_view kHighlight = "[id^=\"hitlink\"]:not(#hitlink)";
 
 }  // namespace
 
@@ -35,6 +44,39 @@ std::string styleSheetText(int zoom, int color) {
     css += scheme.extraRules;
     return css;
 }
+
+std::string readerStyleSheet(int color) {
+    const Scheme scheme = schemeFor(color);
+    const std::string text = "#" + std::string(scheme.text);
+    const std::string highlight(kHighlight);
+    std::string css;
+    css += "html, body { background-color: #" + std::string(scheme.background) +
+           " !important; background-image: none !important; color: " + text + " !important; }\n";
+    css += "body { font-size: 100% !important; }\n";
+    // :where() keeps these at no specificity: the rules after them win.
+    css += ":where(body :not(img, svg, svg *, video, canvas, object, embed, " + highlight + ")) { color: " + text +
+           " !important; background-color: transparent !important; background-image: none !important;"
+           " border-color: " + text + " !important; box-shadow: none !important; text-shadow: none !important;"
+           " text-decoration-color: currentcolor !important; -webkit-text-fill-color: currentcolor !important;"
+           " caret-color: currentcolor !important; }\n";
+    // Not ::first-letter: a rule for it gives every element a first letter
+    // of its own, and WebKit's find then misplaces its matches.
+    css += ":where(body *)::before, :where(body *)::after, :where(body *)::first-line, :where(body *)::marker {"
+           " color: inherit !important; background-color: transparent !important;"
+           " background-image: none !important; border-color: " + text + " !important; box-shadow: none !important;"
+           " text-shadow: none !important; -webkit-text-fill-color: currentcolor !important; }\n";
+    css += "a:link:not(" + highlight + ") { text-decoration-line: underline !important; }\n";
+    if (!scheme.link.empty())
+        css += "a:link:not(" + highlight + ") { color: #" + std::string(scheme.link) + " !important; }\n";
+    if (!scheme.visitedLink.empty())
+        css += "a:visited:not(" + highlight + ") { color: #" + std::string(scheme.visitedLink) + " !important; }\n";
+    css += "a:link *, a:visited *, " + highlight + " * { color: inherit !important; }\n";
+    css += ":where(body, body *) { max-width: 100% !important; overflow-wrap: anywhere !important;"
+           " text-wrap-mode: wrap !important; }\n";
+    return css;
+}
+
+double textZoom(int zoom) { return std::clamp(zoom, 50, 300) / 100.0; }
 
 int changedZoom(int zoom, bool up) {
     if (up) return zoom <= 290 ? zoom + 10 : zoom;

@@ -17,6 +17,36 @@ inline constexpr std::string_view kFileName = "ravelund.css";
 // without terminator.
 std::string styleSheetText(int zoom, int color);
 
+// The reader's zoom and colour scheme as the views lay them over a book's
+// own style (see readerStyleSheet and textZoom).
+struct ReaderStyle {
+    int zoom = 100;  // percent
+    int color = 0;   // 0 white, 1 black, 2 sepia; any other value white
+    friend bool operator==(const ReaderStyle&, const ReaderStyle&) = default;
+};
+
+// The rules that the views add to every document at the user level of the
+// cascade, where "!important" wins over every rule of the book, its own
+// "!important" ones included. "ravelund.css" sets colours and size on the
+// body alone, and a book's rules for its boxes, headings and links win over
+// it; these make the scheme reach every element:
+// - every text in the scheme's text colour (in the black scheme links
+//   yellow and visited links a light red, which unlike pure red keeps 7 to 1
+//   on black), links underlined so that they are still told from the text;
+// - the page colour behind all of it: the book's backgrounds, background
+//   images and shadows go, its borders take the text colour;
+// - images, drawings, videos and the highlight anchors of a find keep their
+//   own look;
+// - every line wraps within the view, long words and preformatted text
+//   included, and nothing is wider than the view;
+// - the body's size stays at 100%: the views apply the zoom as their text
+//   zoom (textZoom), which reaches sizes given in pixels or points too.
+std::string readerStyleSheet(int color);
+
+// The views' text zoom factor for a zoom percentage, held within the
+// bounds of the options (50 to 300).
+double textZoom(int zoom);
+
 // The zoom after "Aumenta font" (up) or "Diminuisci font": ten points more
 // up to 300, ten less down to 50; a zoom already past 290 or below 60 stays.
 int changedZoom(int zoom, bool up);

@@ -121,6 +121,50 @@ TEST_F(StyleSheetFiles, MissingFolderThrows) {
                  fileio::FileError);
 }
 
+// The views' rules must win over the book's own "!important" ones: every
+// declaration of them is "!important" too; and they carry the scheme's
+// colours, links yellow and a light red only in the black scheme.
+TEST(StyleSheet, ReaderRulesAreAllImportantAndCarryTheSchemeColours) {
+    struct Case {
+        int color;
+        std::string page;
+        std::string text;
+        bool linkColours;
+    };
+    const Case cases[] = {
+        {0, "#FFFFFF", "#000000", false}, {1, "#000000", "#FFFFFF", true},
+        {2, "#FBF0D9", "#000000", false}, {7, "#FFFFFF", "#000000", false},
+    };
+    for (const Case& c : cases) {
+        const std::string css = stylesheet::readerStyleSheet(c.color);
+        EXPECT_NE(css.find("background-color: " + c.page + " !important"), std::string::npos) << c.color;
+        EXPECT_NE(css.find("color: " + c.text + " !important"), std::string::npos) << c.color;
+        EXPECT_EQ(css.find("color: #FFFF00 !important") != std::string::npos, c.linkColours) << c.color;
+        EXPECT_EQ(css.find("color: #FF6666 !important") != std::string::npos, c.linkColours) << c.color;
+        size_t open = 0;
+        int blocks = 0;
+        while ((open = css.find('{', open)) != std::string::npos) {
+            const size_t close = css.find('}', open);
+            ASSERT_NE(close, std::string::npos);
+            const std::string block = css.substr(open + 1, close - open - 1);
+            size_t start = 0;
+            for (size_t end; (end = block.find(';', start)) != std::string::npos; start = end + 1)
+                EXPECT_TRUE(block.substr(0, end).ends_with("!important"))
+                    << c.color << ": " << block.substr(start, end - start);
+            EXPECT_EQ(block.find_first_not_of(' ', start), std::string::npos) << c.color << ": " << block;
+            ++blocks;
+            open = close;
+        }
+        EXPECT_GT(blocks, 5) << c.color;
+    }
+}
+
+TEST(StyleSheet, TextZoomWithinTheBoundsOfTheOptions) {
+    const std::pair<int, double> cases[] = {{100, 1.0}, {150, 1.5}, {300, 3.0}, {50, 0.5},
+                                            {66, 0.66}, {40, 0.5}, {0, 0.5}, {1000, 3.0}};
+    for (const auto& [zoom, factor] : cases) EXPECT_DOUBLE_EQ(stylesheet::textZoom(zoom), factor) << zoom;
+}
+
 TEST(StyleSheet, ZoomStepsOfTenWithinItsBounds) {
     const std::tuple<int, bool, int> cases[] = {
         {290, true, 300}, {295, true, 295}, {300, true, 300}, {100, true, 110}, {66, true, 76},
