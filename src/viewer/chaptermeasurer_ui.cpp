@@ -14,10 +14,12 @@
 namespace viewer {
 namespace {
 
+// The measuring process lies at the same place relative to the program in
+// the build folder and where it is installed (libexec/ravelund from bin).
 std::string measuringProgram() {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (self.parent_path() / "ravelund-measure").string();
+    return (self.parent_path() / RAVELUND_MEASURE_FOLDER / "ravelund-measure").lexically_normal().string();
 }
 
 }  // namespace

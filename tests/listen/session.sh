@@ -2,8 +2,8 @@
 # Runs a command on a private desktop as our users have one: its own D-Bus
 # session, an X server (Xvfb), the accessibility bus and the metacity window
 # manager, in the Italian locale, so that the screen reader the command
-# starts speaks Italian. Used by the listening tests and the benchmarks that
-# listen to Orca.
+# starts speaks Italian. Used by the listening tests, the benchmarks that
+# listen to Orca and the test of the installed package.
 #
 #   tests/listen/session.sh COMMAND [ARGS...]
 set -euo pipefail
