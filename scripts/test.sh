@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # The Debian package: its files checked, then the program it installs started
 # as the desktop starts it, unpacked and once installed.
 "$root/scripts/package.sh"
-"$root/tests/package/package_test.sh" "$root"/build-package/ravelund_*.deb
+"$root/tests/package/package_test.sh" "$root"/build/ravelund_*.deb
 "$root/scripts/build.sh" build-sanitize -DRAVELUND_SANITIZE=ON
 (cd "$root/build-sanitize" && ctest --output-on-failure)
 # A short run of every fuzz target keeps them building and passing.

@@ -219,6 +219,15 @@ def main(executable):
             listening.type_text("treno merci")
             step("Return", says("Attenzione", "Nessuna corrispondenza trovata", "OK pulsante"))
             step("Return", lands_on(ONE.lines[3]), inside="Attenzione")
+            # The whole book searched: each hit spoken in its row (the match
+            # and the 31 characters after it) with its page, and Enter lands
+            # on it in its chapter.
+            step("ctrl+shift+f", says("Ricerca in tutto il libro", "Testo da cercare"))
+            listening.wait_active("Ricerca in tutto il libro")
+            listening.type_text("marta")
+            step("Return", says(ONE.lines[1][:36], "Pagina 1"))
+            step("Down", says(THREE.lines[1], "Pagina"))
+            step("Return", lands_on(THREE.lines[1]))
             step("alt+F4", says("Libreria", BOOK.title, BOOK.author))
             # The options dialog, every control with its label and role.
             step("alt+f", says("File", "Aggiungi"))
