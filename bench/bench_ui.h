@@ -12,10 +12,12 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/frame.h>
 
 #include "books.h"
 #include "platform/textconv.h"
 #include "shell/catalogue.h"
+#include "viewer/htmlview_ui.h"
 
 namespace bench {
 
@@ -70,6 +72,31 @@ inline std::filesystem::path installBook(const std::filesystem::path& home, cons
     list.Add(std::move(record));
     saveLibraryFile(list, (library / "library.bin").string());
     return folder;
+}
+
+// Milliseconds to make a bare view of this size, in a window of its own,
+// and load every chapter of a book made by fixture::sampleBook once into it,
+// one after another; with readHeight, reading each one's height too, which
+// no measuring can do without.
+inline double loadEveryChapter(const std::filesystem::path& packageFolder, int chapters, const wxSize& size,
+                               bool readHeight) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, size);
+    frame->Show();
+    while (!frame->IsShownOnScreen()) dispatch();
+    const auto start = Clock::now();
+    auto* view = new viewer::HtmlView(frame, wxID_ANY, wxDefaultPosition, size);
+    int completed = 0;
+    view->setDocumentCompleteHandler([&](viewer::HtmlView& sender) {
+        if (readHeight) sender.bodyScrollHeight();
+        ++completed;
+    });
+    for (int i = 1; i <= chapters; ++i) {
+        view->Navigate((packageFolder / ("Text/cap" + std::to_string(i) + ".xhtml")).string());
+        while (completed < i) dispatch();
+    }
+    const double ms = msSince(start);
+    frame->Destroy();
+    return ms;
 }
 
 }  // namespace bench

@@ -3,6 +3,7 @@
 // processes (the measuring process and the web processes), beside the time
 // to load every chapter once into a bare view (what measuring cannot go
 // below).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +12,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include <wx/dataview.h>
-#include <wx/frame.h>
 
 #include "bench_ui.h"
 #include "shell/mainform_ui.h"
@@ -65,78 +66,78 @@ fixture::Book book(int chapters) {
     return b;
 }
 
-// Milliseconds to make a bare view of the reading view's size, in a window
-// of its own, and load every chapter once into it, one after another; with
-// readHeight, reading each one's height too, which no measuring can do
-// without.
-double loadEveryChapter(const fs::path& packageFolder, int chapters, const wxSize& size, bool readHeight) {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, size);
-    frame->Show();
-    while (!frame->IsShownOnScreen()) bench::dispatch();
-    const auto start = bench::Clock::now();
-    auto* view = new viewer::HtmlView(frame, wxID_ANY, wxDefaultPosition, size);
-    int completed = 0;
-    view->setDocumentCompleteHandler([&](viewer::HtmlView& sender) {
-        if (readHeight) sender.bodyScrollHeight();
-        ++completed;
-    });
-    for (int i = 1; i <= chapters; ++i) {
-        view->Navigate((packageFolder / ("Text/cap" + std::to_string(i) + ".xhtml")).string());
-        while (completed < i) bench::dispatch();
-    }
-    const double ms = bench::msSince(start);
-    frame->Destroy();
-    return ms;
+struct Counting {
+    double ms = -1;
+    double peakMiB = 0;
+    wxSize viewSize;
+};
+
+// Opens the book in the library and counts its pages, from the moment they
+// can be counted: the reading window on screen and active.
+Counting countPages(const fs::path& folder) {
+    Counting counting;
+    ProgramWindows windows("");
+    windows.MainForm->Show();
+    while (!windows.MainForm->IsShownOnScreen()) bench::dispatch();
+    TShowBookForm& form = *windows.ShowBookForm;
+    auto onShow = [&](wxShowEvent& e) {
+        e.Skip();
+        if (!e.IsShown()) return;
+        form.CallAfter([&] {
+            while (!form.IsShownOnScreen() || !form.IsActive()) bench::dispatch();
+            const auto start = bench::Clock::now();
+            auto sampled = start;
+            while (!form.paginated()) {
+                bench::dispatch();
+                if (bench::Clock::now() - sampled > std::chrono::milliseconds(100)) {
+                    counting.peakMiB = std::max(counting.peakMiB, familyMemoryMiB());
+                    sampled = bench::Clock::now();
+                }
+            }
+            counting.ms = bench::msSince(start);
+            counting.peakMiB = std::max(counting.peakMiB, familyMemoryMiB());
+            counting.viewSize = form.EmbeddedWB1->GetSize();
+            form.Close();
+        });
+    };
+    form.Bind(wxEVT_SHOW, onShow);
+    windows.MainForm->ListView1->SelectRow(0);
+    windows.MainForm->openBook(folder.string());
+    return counting;
 }
 
-// Counts the pages of a book of this many chapters; returns the peak memory.
-double measure(const fs::path& home, int chapters) {
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Counts the pages of a book of this many chapters, and loads its chapters
+// into a bare view, a few times each, one after the other: this machine's
+// timings vary from one run to the next, and their medians are compared.
+// Returns the peak memory.
+double measure(const fs::path& home, int chapters, int repetitions) {
     const fs::path folder = bench::installBook(home, "Libro" + std::to_string(chapters) + ".epub", book(chapters));
-    double paginationMs = -1, peak = 0;
-    wxSize viewSize;
-    {
-        ProgramWindows windows("");
-        windows.MainForm->Show();
-        while (!windows.MainForm->IsShownOnScreen()) bench::dispatch();
-        TShowBookForm& form = *windows.ShowBookForm;
-        auto onShow = [&](wxShowEvent& e) {
-            e.Skip();
-            if (!e.IsShown()) return;
-            form.CallAfter([&] {
-                // From the moment the pages can be counted: the window is on
-                // screen and active.
-                while (!form.IsShownOnScreen() || !form.IsActive()) bench::dispatch();
-                const auto start = bench::Clock::now();
-                auto sampled = start;
-                while (!form.paginated()) {
-                    bench::dispatch();
-                    if (bench::Clock::now() - sampled > std::chrono::milliseconds(100)) {
-                        peak = std::max(peak, familyMemoryMiB());
-                        sampled = bench::Clock::now();
-                    }
-                }
-                paginationMs = bench::msSince(start);
-                peak = std::max(peak, familyMemoryMiB());
-                viewSize = form.EmbeddedWB1->GetSize();
-                form.Close();
-            });
-        };
-        form.Bind(wxEVT_SHOW, onShow);
-        windows.MainForm->ListView1->SelectRow(0);
-        windows.MainForm->openBook(folder.string());
+    std::vector<double> counted, limits;
+    double peak = 0;
+    for (int r = 0; r < repetitions; ++r) {
+        const Counting counting = countPages(folder);
+        counted.push_back(counting.ms);
+        peak = std::max(peak, counting.peakMiB);
+        limits.push_back(bench::loadEveryChapter(folder / "OEBPS", chapters, counting.viewSize, true));
     }
-    const double loadMs = loadEveryChapter(folder / "OEBPS", chapters, viewSize, false);
-    const double limitMs = loadEveryChapter(folder / "OEBPS", chapters, viewSize, true);
-    std::printf("%d chapters: pages counted in %.0f ms; every chapter loaded once in %.0f ms, and with its height "
-                "read in %.0f ms (the limit): %.2f times the limit (goal: within 1.3); peak memory %.0f MiB with "
-                "the web processes\n",
-                chapters, paginationMs, loadMs, limitMs, paginationMs / limitMs, peak);
+    std::printf("%d chapters, median of %d runs: pages counted in %.0f ms (%.0f to %.0f); every chapter loaded once "
+                "with its height read in %.0f ms (%.0f to %.0f, the limit): %.2f times the limit (goal: within 1.3); "
+                "peak memory %.0f MiB with the web processes\n",
+                chapters, repetitions, median(counted), *std::min_element(counted.begin(), counted.end()),
+                *std::max_element(counted.begin(), counted.end()), median(limits),
+                *std::min_element(limits.begin(), limits.end()), *std::max_element(limits.begin(), limits.end()),
+                median(counted) / median(limits), peak);
     return peak;
 }
 
 void run(const fs::path& home) {
-    const double small = measure(home, 30);
-    const double large = measure(home, 300);
+    const double small = measure(home, 30, 7);
+    const double large = measure(home, 300, 3);
     std::printf("peak memory of 300 chapters / 30 chapters: %.2f (goal: within 1.2)\n", large / small);
 }
 

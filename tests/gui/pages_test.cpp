@@ -78,6 +78,16 @@ TEST_F(Pages, EveryChapterIsMeasuredInOneViewAndTheCaptionShowsThePage) {
     });
 }
 
+TEST_F(Pages, AOneChapterBookIsCountedAsShown) {
+    installBook(longBook(1, 120));
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(paginated(form));
+        ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1); }));
+        EXPECT_EQ(form.EmbeddedWB1->bodyScrollHeight(), form.book->MyChapterList.Get(0).totalSize);
+        EXPECT_GT(form.totalBookSize, 2 * form.pageHeight());
+    });
+}
+
 TEST_F(Pages, GoingToAPageLandsThereAndAnInvalidPageKeepsTheDialogOpen) {
     installBook(longBook(3));
     gui::AnswerMessages messages;
