@@ -6,9 +6,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -72,6 +78,49 @@ inline std::filesystem::path installBook(const std::filesystem::path& home, cons
     list.Add(std::move(record));
     saveLibraryFile(list, (library / "library.bin").string());
     return folder;
+}
+
+// Resident memory of this process and of every process it started.
+struct FamilyMemory {
+    double ownMiB = 0;
+    double totalMiB = 0;
+    std::vector<std::string> children;  // the names of the processes it started
+};
+
+inline FamilyMemory familyMemory() {
+    std::map<int, int> parentOf;
+    std::map<int, long> residentKiB;
+    std::map<int, std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        const int pid = std::stoi(name);
+        int ppid = 0;
+        long rss = 0;
+        while (std::getline(status, line)) {
+            if (line.rfind("Name:", 0) == 0) names[pid] = line.substr(line.find_first_not_of(" \t", 5));
+            if (line.rfind("PPid:", 0) == 0) ppid = std::atoi(line.c_str() + 5);
+            if (line.rfind("VmRSS:", 0) == 0) rss = std::atol(line.c_str() + 6);
+        }
+        parentOf[pid] = ppid;
+        residentKiB[pid] = rss;
+    }
+    const int self = static_cast<int>(::getpid());
+    std::set<int> family = {self};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, ppid] : parentOf)
+            if (family.count(ppid) && family.insert(pid).second) grew = true;
+    }
+    FamilyMemory memory;
+    memory.ownMiB = residentKiB[self] / 1024.0;
+    for (const int pid : family) {
+        memory.totalMiB += residentKiB[pid] / 1024.0;
+        if (pid != self) memory.children.push_back(names[pid]);
+    }
+    return memory;
 }
 
 // Milliseconds to make a bare view of this size, in a window of its own,

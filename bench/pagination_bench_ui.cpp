@@ -6,15 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <wx/dataview.h>
 
@@ -27,35 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Resident memory of this process and every process it started, in MiB.
-double familyMemoryMiB() {
-    std::map<int, int> parentOf;
-    std::map<int, long> residentKiB;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream status(entry.path() / "status");
-        std::string line;
-        int pid = std::stoi(name), ppid = 0;
-        long rss = 0;
-        while (std::getline(status, line)) {
-            if (line.rfind("PPid:", 0) == 0) ppid = std::atoi(line.c_str() + 5);
-            if (line.rfind("VmRSS:", 0) == 0) rss = std::atol(line.c_str() + 6);
-        }
-        parentOf[pid] = ppid;
-        residentKiB[pid] = rss;
-    }
-    std::set<int> family = {static_cast<int>(::getpid())};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& [pid, ppid] : parentOf)
-            if (family.count(ppid) && family.insert(pid).second) grew = true;
-    }
-    long total = 0;
-    for (const int pid : family) total += residentKiB[pid];
-    return total / 1024.0;
-}
 
 fixture::Book book(int chapters) {
     fixture::Book b = fixture::sampleBook(chapters);
@@ -90,12 +55,12 @@ Counting countPages(const fs::path& folder) {
             while (!form.paginated()) {
                 bench::dispatch();
                 if (bench::Clock::now() - sampled > std::chrono::milliseconds(100)) {
-                    counting.peakMiB = std::max(counting.peakMiB, familyMemoryMiB());
+                    counting.peakMiB = std::max(counting.peakMiB, bench::familyMemory().totalMiB);
                     sampled = bench::Clock::now();
                 }
             }
             counting.ms = bench::msSince(start);
-            counting.peakMiB = std::max(counting.peakMiB, familyMemoryMiB());
+            counting.peakMiB = std::max(counting.peakMiB, bench::familyMemory().totalMiB);
             counting.viewSize = form.EmbeddedWB1->GetSize();
             form.Close();
         });

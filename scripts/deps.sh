@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev wx3.2-i18n libgtk-3-dev
+  libwxgtk3.2-dev libwebkit2gtk-4.0-dev wx3.2-i18n libgtk-3-dev
   libzip-dev libgtest-dev googletest
   clang libclang-rt-14-dev
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi xdotool zip unzip

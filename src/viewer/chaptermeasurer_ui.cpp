@@ -158,4 +158,9 @@ void ChapterMeasurer::cancel() {
     if (process_) process_->done = nullptr;
 }
 
+void ChapterMeasurer::stop() {
+    // The process ends at the end of its input, and its web process with it.
+    process_.reset();
+}
+
 }  // namespace viewer

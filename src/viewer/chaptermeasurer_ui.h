@@ -1,6 +1,6 @@
-// Measures chapters in the measuring process (ravelund-measure, beside the
-// program), one after another, at the size of the reading view. The process
-// starts when a book is opened and lives for the run.
+// Measures chapters in the measuring process (ravelund-measure), one after
+// another, at the size of the reading view. The process runs while a book is
+// open.
 #pragma once
 
 #include <functional>
@@ -35,6 +35,9 @@ public:
     void measure(const std::string& path, const wxSize& size, const stylesheet::ReaderStyle& style, Done done);
     // Forgets the request under way: its answer comes to nobody.
     void cancel();
+    // Ends the measuring process, forgetting the request under way; the
+    // next request starts it anew.
+    void stop();
 
 private:
     struct Process;

@@ -13,8 +13,8 @@
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
+#include <wx/nativewin.h>
 #include <wx/toplevel.h>
-#include <wx/webview.h>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -117,32 +117,18 @@ gboolean reportWidgetAsUsable(GtkWidget* widget, GdkEvent* = nullptr, gpointer =
     return FALSE;
 }
 
-std::string toUtf8(const wxString& s) {
-    const wxScopedCharBuffer buffer = s.utf8_str();
-    return std::string(buffer.data(), buffer.length());
-}
-
 }  // namespace
+
+// A script's answer, or nothing for a script that failed; for the view that
+// sent it while its engine lives.
+struct ScriptCall {
+    std::weak_ptr<bool> engineAlive;
+    HtmlView* view;
+    unsigned long serial;
+};
 
 HtmlView::HtmlView(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxWindow(parent, id, pos, size, wxBORDER_NONE) {
-    web_ = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxPoint(0, 0), GetClientSize());
-    web_->EnableContextMenu(false);
-    web_->AddUserScript(wxString::FromUTF8(kScript), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
-    web_->Bind(wxEVT_WEBVIEW_LOADED, &HtmlView::onLoaded, this);
-    web_->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &HtmlView::onScriptResult, this);
-    // Keys are taken from the web view's own widget before WebKit acts on
-    // them: wxWidgets sees only the keys the page has left unhandled.
-    if (auto* widget = static_cast<GtkWidget*>(web_->GetNativeBackend())) {
-        g_signal_connect(widget, "key-press-event", G_CALLBACK(&HtmlView::onNativeKeyPress), this);
-        // A screen reader reads the page line by line through WebKit's caret:
-        // without it the arrow keys only scroll, and nothing is spoken.
-        webkit_settings_set_enable_caret_browsing(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget)), TRUE);
-        applyReaderStyle(WEBKIT_WEB_VIEW(widget), readerStyle_);
-        // Once shown, and just before each focus is announced.
-        g_signal_connect(widget, "map-event", G_CALLBACK(&reportWidgetAsUsable), nullptr);
-        g_signal_connect(widget, "focus-in-event", G_CALLBACK(&reportWidgetAsUsable), nullptr);
-    }
     Bind(wxEVT_SIZE, &HtmlView::onSize, this);
     // Only the document takes the focus: the frame around it must be no
     // nameless stop for the keyboard or the screen reader.
@@ -151,11 +137,70 @@ HtmlView::HtmlView(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
 }
 
 HtmlView::~HtmlView() {
-    if (auto* widget = static_cast<GtkWidget*>(web_->GetNativeBackend()))
-        g_signal_handlers_disconnect_by_data(widget, this);
+    release();
     std::error_code ec;
     if (!missingPage_.empty()) std::filesystem::remove(missingPage_, ec);
 }
+
+void HtmlView::startEngine() {
+    // A context of its own, so that its network process ends with it.
+    context_ = webkit_web_context_new();
+    // A document viewer: every chapter, and the style sheet written again
+    // for a new font size, read from its file.
+    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    WebKitUserScript* script = webkit_user_script_new(kScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    webkit_ = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    GtkWidget* widget = GTK_WIDGET(webkit_);
+    // A screen reader reads the page line by line through WebKit's caret:
+    // without it the arrow keys only scroll, and nothing is spoken.
+    webkit_settings_set_enable_caret_browsing(webkit_web_view_get_settings(webkit_), TRUE);
+    applyReaderStyle(webkit_, readerStyle_);
+    // The browser's own menu has nothing for a reader.
+    g_signal_connect(widget, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                                            WebKitHitTestResult*, gpointer) { return TRUE; }),
+                     nullptr);
+    g_signal_connect(widget, "load-changed", G_CALLBACK(&HtmlView::onLoadChanged), this);
+    // Keys are taken from the view's widget before WebKit acts on them.
+    g_signal_connect(widget, "key-press-event", G_CALLBACK(&HtmlView::onNativeKeyPress), this);
+    // Once shown, and just before each focus is announced.
+    g_signal_connect(widget, "map-event", G_CALLBACK(&reportWidgetAsUsable), nullptr);
+    g_signal_connect(widget, "focus-in-event", G_CALLBACK(&reportWidgetAsUsable), nullptr);
+    engineAlive_ = std::make_shared<bool>(true);
+    holder_ = new wxNativeWindow(this, wxID_ANY, widget);
+    holder_->SetSize(GetClientSize());
+    gtk_widget_show(widget);
+}
+
+void HtmlView::prepare() {
+    if (webkit_) return;
+    startEngine();
+    // A load starts the web process; the first chapter will replace it.
+    webkit_web_view_load_uri(webkit_, "about:blank");
+}
+
+void HtmlView::release() {
+    if (!webkit_) return;
+    g_signal_handlers_disconnect_by_data(webkit_, this);
+    engineAlive_.reset();
+    // The view goes with its holder, and its web process with it.
+    holder_->Destroy();
+    holder_ = nullptr;
+    webkit_ = nullptr;
+    g_object_unref(context_);
+    context_ = nullptr;
+    navigating_ = reloading_ = lateReload_ = focusWhenActive_ = false;
+    expectedUrl_.clear();
+    pendingFragment_.clear();
+    ++document_;  // the handles of the last document name nothing now
+}
+
+wxWindow* HtmlView::webView() const { return holder_; }
 
 void HtmlView::setDocumentCompleteHandler(std::function<void(HtmlView&)> handler) {
     onComplete_ = std::move(handler);
@@ -167,8 +212,7 @@ void HtmlView::setKeyDownHandler(std::function<void(HtmlView&, ViewKey&)> handle
 
 void HtmlView::setReaderStyle(const stylesheet::ReaderStyle& style) {
     readerStyle_ = style;
-    if (auto* widget = static_cast<GtkWidget*>(web_->GetNativeBackend()))
-        applyReaderStyle(WEBKIT_WEB_VIEW(widget), readerStyle_);
+    if (webkit_) applyReaderStyle(webkit_, readerStyle_);
 }
 
 void HtmlView::Navigate(std::string_view filePath, std::string_view fragment) {
@@ -179,7 +223,7 @@ void HtmlView::Navigate(std::string_view filePath, std::string_view fragment) {
     navigating_ = true;
     reloading_ = false;
     lateReload_ = false;
-    anyLoad_ = true;
+    if (!webkit_) startEngine();
     std::error_code ec;
     const std::filesystem::path file = fileio::toPath(filePath);
     if (!std::filesystem::is_regular_file(file, ec)) {
@@ -205,7 +249,7 @@ void HtmlView::Navigate(std::string_view filePath, std::string_view fragment) {
             // Without a page of our own WebKit's stands; nothing more to do.
         }
     }
-    web_->LoadURL(wxString::FromUTF8(expectedUrl_));
+    webkit_web_view_load_uri(webkit_, expectedUrl_.c_str());
 }
 
 void HtmlView::NavigateHref(std::string_view packageFolder, std::string_view href) {
@@ -219,9 +263,9 @@ bool HtmlView::Busy() const { return navigating_ || reloading_; }
 
 void HtmlView::reloadDocument() {
     // A document still coming in is fresh from its file already.
-    if (navigating_) return;
+    if (navigating_ || !webkit_) return;
     reloading_ = true;
-    web_->Reload(wxWEBVIEW_RELOAD_NO_CACHE);
+    webkit_web_view_reload_bypass_cache(webkit_);
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     const auto deadline = std::chrono::steady_clock::now() + kReloadTimeout;
     while (reloading_ && loop && std::chrono::steady_clock::now() < deadline) {
@@ -235,10 +279,15 @@ void HtmlView::reloadDocument() {
     reloading_ = false;
 }
 
-void HtmlView::onLoaded(wxWebViewEvent& event) {
+void HtmlView::onLoadChanged(WebKitWebView* view, int loadEvent, void* self) {
+    if (loadEvent != WEBKIT_LOAD_FINISHED) return;
     // The URL this notification is about, before a later load changes it.
-    const std::string url = toUtf8(event.GetURL());
-    CallAfter([this, url] { processLoad(url); });
+    const gchar* uri = webkit_web_view_get_uri(view);
+    auto* htmlView = static_cast<HtmlView*>(self);
+    htmlView->CallAfter([htmlView, url = std::string(uri ? uri : ""), alive = std::weak_ptr<bool>(
+                                                                          htmlView->engineAlive_)] {
+        if (alive.lock()) htmlView->processLoad(url);
+    });
 }
 
 void HtmlView::processLoad(const std::string& url) {
@@ -287,16 +336,13 @@ int HtmlView::onNativeKeyPress(void* /*widget*/, void* gdkEvent, void* self) {
 }
 
 void HtmlView::onSize(wxSizeEvent& event) {
-    if (web_) web_->SetSize(GetClientSize());
+    if (holder_) holder_->SetSize(GetClientSize());
     event.Skip();
 }
 
 void HtmlView::SetFocus() {
-    auto* widget = static_cast<GtkWidget*>(web_->GetNativeBackend());
-    if (!widget) {
-        web_->SetFocus();
-        return;
-    }
+    if (!webkit_) return;
+    GtkWidget* widget = GTK_WIDGET(webkit_);
     // A window that is not yet active would give the document the focus as
     // it activates, and the screen reader, which then forgets what it knew
     // of the window, would speak it as unavailable: the focus waits.
@@ -308,13 +354,13 @@ void HtmlView::SetFocus() {
         }
         return;
     }
-    // wxWebView gives the focus to the scrolled window around WebKit's view,
-    // where the page does not have it and a screen reader finds no document.
+    // The page itself takes the focus: a screen reader finds the document
+    // there.
     gtk_widget_grab_focus(widget);
 }
 
 void HtmlView::leaveForDialog() {
-    auto* widget = static_cast<GtkWidget*>(web_->GetNativeBackend());
+    GtkWidget* widget = webkit_ ? GTK_WIDGET(webkit_) : nullptr;
     if (!widget || !gtk_widget_has_focus(widget)) return;
     // WebKit tells the screen reader from its web process that the caret's
     // place lost the focus, and the screen reader then takes that place for
@@ -336,9 +382,8 @@ void HtmlView::onTopLevelActivate(wxActivateEvent& event) {
 std::optional<json::Value> HtmlView::call(std::string_view operation, const std::string& jsonArgs,
                                           bool evenWhenBusy) {
     if (!evenWhenBusy && Busy()) return std::nullopt;
-    // A view that was never given a document never answers a script: the
-    // call would wait for ever (closing a book whose opening failed).
-    if (!anyLoad_) return std::nullopt;
+    // Before the first navigation there is no engine to answer.
+    if (!webkit_) return std::nullopt;
     const std::string script = "window.__ravelund ? window.__ravelund.call(" + json::quote(operation) + ", " +
                                jsonArgs + ") : \"missing\"";
     std::optional<std::string> out = runScript(script);
@@ -352,14 +397,35 @@ std::optional<json::Value> HtmlView::call(std::string_view operation, const std:
 }
 
 std::optional<std::string> HtmlView::runScript(std::string_view javascript) {
-    // wxWebView's own synchronous call keeps one answer for the whole view
-    // and handles every event while it waits: a command or a load handled
-    // meanwhile that ran a script of its own took the other's answer.
+    if (!webkit_) return std::nullopt;
+    // Each call waits for its own answer: a command or a timer that runs a
+    // script of its own meanwhile must not take another's.
     const unsigned long serial = ++lastScript_;
     // Stays valid while calls made during the wait add and remove their own.
     const auto slot = answers_.emplace(serial, ScriptAnswer{}).first;
-    web_->RunScriptAsync(wxString::FromUTF8(javascript.data(), javascript.size()),
-                         reinterpret_cast<void*>(serial));
+    webkit_web_view_evaluate_javascript(
+        webkit_, javascript.data(), static_cast<gssize>(javascript.size()), nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            std::optional<std::string> text;
+            if (value) {
+                if (gchar* chars = jsc_value_to_string(value)) {
+                    text = chars;
+                    g_free(chars);
+                }
+                g_object_unref(value);
+            }
+            if (error) g_error_free(error);
+            if (!call->engineAlive.lock()) return;
+            // A script given up on answers to nobody.
+            const auto found = call->view->answers_.find(call->serial);
+            if (found == call->view->answers_.end()) return;
+            found->second.came = true;
+            found->second.value = std::move(text);
+        },
+        new ScriptCall{engineAlive_, this, serial});
     // Before the main loop runs (a program's start), a loop of our own.
     std::unique_ptr<wxEventLoopBase> ownLoop;
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
@@ -375,14 +441,6 @@ std::optional<std::string> HtmlView::runScript(std::string_view javascript) {
     std::optional<std::string> value = std::move(slot->second.value);
     answers_.erase(slot);
     return value;
-}
-
-void HtmlView::onScriptResult(wxWebViewEvent& event) {
-    const auto found = answers_.find(reinterpret_cast<unsigned long>(event.GetClientData()));
-    // A script given up on answers to nobody.
-    if (found == answers_.end()) return;
-    found->second.came = true;
-    if (!event.IsError()) found->second.value = toUtf8(event.GetString());
 }
 
 HtmlView::Element HtmlView::elementFrom(const std::optional<json::Value>& answer) {

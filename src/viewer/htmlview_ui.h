@@ -1,7 +1,14 @@
-// The HTML view in which chapters are shown: a wxWebView with the document
-// operations the reading window, pagination, find and search need (the
-// chapters are measured in a process of their own, viewer/chaptermeasurer). The document work is done by our own script in the page; each
-// operation is one script call.
+// The HTML view in which chapters are shown: a WebKit view with the document
+// operations the reading window, find and search need (the chapters are
+// measured in a process of their own, viewer/chaptermeasurer). The document
+// work is done by our own script in the page; each operation is one script
+// call.
+//
+// The web engine behind the view (its web and network processes) starts
+// with the first navigation and is let go by release(): while no book is
+// read, the program holds none of it. wxWebView is not used because it keeps
+// WebKit's default context, whose network process lives as long as the
+// program once a page has been loaded.
 //
 // Contract:
 // - one Navigate gives exactly one document-complete notification, also when
@@ -9,16 +16,17 @@
 //   before the completion replaces the older one, which then reports none);
 // - reloadDocument() reloads from the file, dropping every change made in
 //   memory, reports no completion, and has finished when it returns;
-// - every operation is safe while a load is in progress (reads give their
-//   "unreadable" value, changes do nothing) and when the element or range
-//   asked for does not exist. Element and range handles belong to one
-//   document: on any other they name nothing.
+// - every operation is safe while a load is in progress or before the
+//   first navigation (reads give their "unreadable" value, changes do
+//   nothing, nothing waits) and when the element asked for does not exist.
+//   Element handles belong to one document: on any other they name nothing.
 #pragma once
 
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +36,9 @@
 
 #include "viewer/stylesheet.h"
 
-class wxWebView;
-class wxWebViewEvent;
+class wxNativeWindow;
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
 namespace json { struct Value; }
 
 namespace viewer {
@@ -92,7 +101,16 @@ public:
     void leaveForDialog();
     bool AcceptsFocus() const override { return false; }
     bool AcceptsFocusFromKeyboard() const override { return false; }
-    wxWebView* webView() const { return web_; }
+    // Starts the web engine, if it is not running, so that it is ready
+    // sooner for the first document asked for.
+    void prepare();
+    // Ends the web engine and lets go of the document: the next navigation
+    // starts it anew.
+    void release();
+    // The engine's view, and the window that holds it; none while the
+    // engine is not running.
+    WebKitWebView* webKitView() const { return webkit_; }
+    wxWindow* webView() const;
     // Runs a script in the document and gives its value as text; nothing
     // when it fails or no answer comes in time. Every operation is one such
     // call. The wait for the answer handles neither user input nor queued
@@ -166,15 +184,20 @@ private:
     std::string arg(const Element& e) const;
     bool current(long document) const { return document == document_ && !Busy(); }
 
-    void onLoaded(wxWebViewEvent& event);
+    void startEngine();
     void processLoad(const std::string& url);
-    void onScriptResult(wxWebViewEvent& event);
-    // GTK signal handler: (GtkWidget*, GdkEventKey*, HtmlView*) -> gboolean.
+    // GTK signal handlers, with this view as their data.
+    static void onLoadChanged(WebKitWebView* view, int loadEvent, void* self);
     static int onNativeKeyPress(void* widget, void* gdkEvent, void* self);
     void onSize(wxSizeEvent& event);
     void onTopLevelActivate(wxActivateEvent& event);
 
-    wxWebView* web_ = nullptr;
+    WebKitWebContext* context_ = nullptr;  // the engine's own, ended with it
+    WebKitWebView* webkit_ = nullptr;
+    wxNativeWindow* holder_ = nullptr;     // holds webkit_
+    // Script answers that come after the view or its engine is gone reach
+    // nobody.
+    std::shared_ptr<bool> engineAlive_;
     stylesheet::ReaderStyle readerStyle_;
     std::function<void(HtmlView&)> onComplete_;
     std::function<void(HtmlView&, ViewKey&)> onKey_;
@@ -183,7 +206,6 @@ private:
     bool navigating_ = false;
     bool reloading_ = false;
     bool lateReload_ = false;       // a reload given up on, whose end is still to come
-    bool anyLoad_ = false;          // a document was ever asked for
     bool focusWhenActive_ = false;  // the focus waits for the window to activate
     std::filesystem::path missingPage_;  // the page that stands for a missing file
     struct ScriptAnswer {

@@ -157,6 +157,9 @@ void TShowBookForm::ShowModal() {
 }
 
 void TShowBookForm::FormShow() {
+    // The web engines take a while to start: they do so while the book is
+    // being opened.
+    EmbeddedWB1->prepare();
     measurer_->prepare();
     activated_ = false;
     mywsstate = 3;
@@ -720,7 +723,7 @@ void TShowBookForm::FormClose(wxCloseEvent&) {
     windows_.MainForm->showAfterReading();
     Timer2.Stop();
     remeasure_.Stop();
-    measurer_->cancel();
+    measurer_->stop();
     paginating_ = false;
     waitingToPaginate_ = false;
     book.reset();
@@ -736,5 +739,7 @@ void TShowBookForm::FormClose(wxCloseEvent&) {
     } catch (const std::exception& e) {
         showUnexpectedError(e.what());
     }
+    // The library holds no web engine: the next book starts it anew.
+    EmbeddedWB1->release();
     endModalFrame(this);
 }

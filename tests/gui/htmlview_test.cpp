@@ -19,7 +19,6 @@
 #include <wx/frame.h>
 #include <gtk/gtk.h>
 #include <wx/uiaction.h>
-#include <wx/webview.h>
 #include <webkit2/webkit2.h>
 
 namespace fs = std::filesystem;
@@ -319,7 +318,7 @@ TEST_F(HtmlViewTest, TheFocusGoesToThePageItselfAndTheCaretIsOn) {
     EXPECT_TRUE(gui::hasFocus(view_->webView()));
     EXPECT_FALSE(gtk_widget_get_can_focus(view_->GetHandle()));
     EXPECT_FALSE(gtk_widget_get_can_focus(view_->GetConnectWidget()));
-    auto* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_->webView()->GetNativeBackend()));
+    auto* settings = webkit_web_view_get_settings(view_->webKitView());
     EXPECT_TRUE(webkit_settings_get_enable_caret_browsing(settings));
 }
 

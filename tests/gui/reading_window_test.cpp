@@ -1,10 +1,13 @@
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <wx/dataview.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
-#include <wx/webview.h>
 
 #include "books.h"
 #include "harness.h"
@@ -26,7 +29,48 @@ namespace {
 
 using ReadingWindow = gui::ReadingWindowTest;
 
+// The names of the processes this one has started and that still run.
+std::vector<std::string> childProcesses() {
+    std::vector<std::string> names;
+    const std::string self = std::to_string(::getpid());
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream status(entry.path() / "status");
+        std::string line, name;
+        while (std::getline(status, line)) {
+            if (line.rfind("Name:", 0) == 0) name = line.substr(line.find_first_not_of(" \t", 5));
+            if (line.rfind("PPid:", 0) == 0 && line.substr(line.find_first_not_of(" \t", 5)) == self)
+                names.push_back(name);
+        }
+    }
+    return names;
+}
+
 }  // namespace
+
+TEST_F(ReadingWindow, TheWebEngineRunsOnlyWhileABookIsOpen) {
+    installBook(longBook(3));
+    ProgramWindows& program = startProgram();
+    viewer::HtmlView& view = *program.ShowBookForm->EmbeddedWB1;
+    // The library shown: no engine, and the view answers at once.
+    EXPECT_EQ(view.webKitView(), nullptr);
+    EXPECT_EQ(view.verticalScrollPosition(), -1);
+    EXPECT_FALSE(view.landOnFirstText());
+    // (The engines of earlier tests take a moment to end.)
+    EXPECT_TRUE(gui::waitFor([] { return childProcesses().empty(); }));
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1) && pageHasFocus(form) && form.paginated(); },
+                                 std::chrono::seconds(40)));
+        EXPECT_NE(view.webKitView(), nullptr);
+        EXPECT_FALSE(childProcesses().empty());
+    });
+    // Back in the library: the engine and the measuring process have ended.
+    EXPECT_EQ(view.webKitView(), nullptr);
+    EXPECT_TRUE(gui::waitFor([] { return childProcesses().empty(); })) << childProcesses().size();
+    // And a book opens again as before, where it was left.
+    read([&](TShowBookForm& form) {
+        EXPECT_TRUE(gui::waitFor([&] { return showsChapter(form, 1) && pageHasFocus(form); }));
+    });
+}
 
 TEST_F(ReadingWindow, FirstOpeningPreparesEveryChapterOnceAndPutsTheFocusInTheDocument) {
     installBook(fixture::sampleBook(2));

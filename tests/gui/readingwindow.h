@@ -8,7 +8,6 @@
 #include <string>
 
 #include <wx/dataview.h>
-#include <wx/webview.h>
 
 #include "books.h"
 #include "harness.h"
