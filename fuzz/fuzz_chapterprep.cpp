@@ -11,6 +11,7 @@
 #include "fuzz_common.h"
 #include "platform/fileio.h"
 #include "platform/fileurl.h"
+#include "platform/textconv.h"
 
 namespace {
 
@@ -25,21 +26,6 @@ bool onlyCrLf(std::string_view text) {
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
     }
     return true;
-}
-
-// The text with CR LF and lone CR turned into LF, as the rewrite's input
-// reads once its line breaks are made alike.
-std::string unifyBreaks(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 void eraseFirst(std::string& text, std::string_view what, size_t at) {
@@ -71,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t headEnd = restored.find("</head>");
         if (headEnd != std::string::npos && headEnd >= link.size())
             eraseFirst(restored, link, headEnd - link.size());
-        check(unifyBreaks(restored) == unifyBreaks(chapter.substr(mark.size())));
+        check(text::unifyLineBreaks<char>(restored, "\n") == text::unifyLineBreaks<char>(chapter.substr(mark.size()), "\n"));
     } else {
         // UTF-16 keeps its code units in pairs, with a stray last byte kept.
         check((prepared.size() - mark.size()) % 2 == (chapter.size() - mark.size()) % 2);

@@ -20,22 +20,8 @@ std::basic_string<Unit> widen(std::string_view ascii) {
 template <class Unit>
 std::basic_string<Unit> prepareUnits(std::basic_string_view<Unit> in,
                                      const std::basic_string<Unit>& link) {
-    constexpr Unit cr = 0x0D;
-    constexpr Unit lf = 0x0A;
-    std::basic_string<Unit> out;
-    out.reserve(in.size() + in.size() / 32 + kMetaText.size() + link.size());
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == cr) {
-            out.push_back(cr);
-            out.push_back(lf);
-            if (i + 1 < in.size() && in[i + 1] == lf) ++i;
-        } else if (in[i] == lf) {
-            out.push_back(cr);
-            out.push_back(lf);
-        } else {
-            out.push_back(in[i]);
-        }
-    }
+    const std::basic_string<Unit> crlf = widen<Unit>("\r\n");
+    std::basic_string<Unit> out = text::unifyLineBreaks<Unit>(in, crlf);
     const std::basic_string<Unit> headStart = widen<Unit>("<head>");
     const size_t start = out.find(headStart);
     if (start != std::basic_string<Unit>::npos)

@@ -20,8 +20,6 @@ constexpr std::uintmax_t kMaxExternalDtd = 512u << 10;
 
 const std::string kEmpty;
 
-bool isWs(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-
 bool isNameStart(char ch) {
     const auto c = static_cast<unsigned char>(ch);
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' ||
@@ -102,12 +100,16 @@ struct DeclToken {
     bool literal = false;
 };
 
-std::vector<DeclToken> tokenizeDeclaration(std::string_view body) {
+// The tokens of s from `from` to its end, or to the first of `stops` outside
+// a literal, whose place is then put in *stoppedAt.
+std::vector<DeclToken> tokenizeDeclaration(std::string_view body, size_t from = 0, std::string_view stops = {},
+                                           size_t* stoppedAt = nullptr) {
     std::vector<DeclToken> tokens;
-    size_t i = 0;
+    size_t i = from;
     while (i < body.size()) {
         const char c = body[i];
-        if (isWs(c)) {
+        if (stops.find(c) != npos) break;
+        if (isXmlSpace(c)) {
             ++i;
         } else if (c == '"' || c == '\'') {
             size_t end = body.find(c, i + 1);
@@ -121,10 +123,13 @@ std::vector<DeclToken> tokenizeDeclaration(std::string_view body) {
             i = end;
         } else {
             const size_t start = i;
-            while (i < body.size() && !isWs(body[i]) && body[i] != '"' && body[i] != '\'' && body[i] != '(') ++i;
+            while (i < body.size() && !isXmlSpace(body[i]) && body[i] != '"' && body[i] != '\'' && body[i] != '(' &&
+                   stops.find(body[i]) == npos)
+                ++i;
             tokens.push_back({body.substr(start, i - start), false});
         }
     }
+    if (stoppedAt) *stoppedAt = std::min(i, body.size());
     return tokens;
 }
 
@@ -135,7 +140,7 @@ std::string collapseWhitespace(std::string_view s) {
     out.reserve(s.size());
     bool pendingSpace = false;
     for (const char c : s) {
-        if (isWs(c)) {
+        if (isXmlSpace(c)) {
             pendingSpace = !out.empty();
             continue;
         }
@@ -400,10 +405,10 @@ size_t TXmlParser::readAttributes(size_t p, size_t end, TAttrList& attrs) {
 size_t TXmlParser::readAttributes(size_t p, size_t end, std::vector<TAttrList::Attr>& attrs) {
     const std::string_view d(data_.data(), end);
     for (;;) {
-        while (p < end && isWs(d[p])) ++p;
+        while (p < end && isXmlSpace(d[p])) ++p;
         if (p >= end || d[p] == '>' || !isNameStart(d[p])) return std::min(p, end);
         const size_t nameStart = p;
-        while (p < end && !isWs(d[p]) && d[p] != '/' && d[p] != '=' && d[p] != '>') ++p;
+        while (p < end && !isXmlSpace(d[p]) && d[p] != '/' && d[p] != '=' && d[p] != '>') ++p;
         std::string name = text::cp1252ToUtf8(d.substr(nameStart, p - nameStart));
         while (p < end && d[p] != '=' && d[p] != '>') ++p;
         if (p < end && d[p] == '=') {
@@ -449,30 +454,12 @@ void TXmlParser::applyAttrDecls(const std::string& element, TAttrList& attrs) {
 // square brackets, then the closing '>'. Returns the end of the part.
 size_t TXmlParser::scanDoctype(size_t p) {
     const std::string_view d = data_;
-    std::vector<DeclToken> tokens;
-    while (p < d.size()) {
-        const char c = d[p];
-        if (c == '>') {
-            ++p;
-            break;
-        }
-        if (c == '[') {
-            p = readDeclarations(d, p + 1, true);
-            p = pastClosing(d, p, ">");
-            break;
-        }
-        if (isWs(c)) {
-            ++p;
-        } else if (c == '"' || c == '\'') {
-            size_t end = d.find(c, p + 1);
-            if (end == npos) end = d.size();
-            tokens.push_back({d.substr(p + 1, end - p - 1), true});
-            p = std::min(end + 1, d.size());
-        } else {
-            const size_t start = p;
-            while (p < d.size() && !isWs(d[p]) && d[p] != '>' && d[p] != '[' && d[p] != '"' && d[p] != '\'') ++p;
-            tokens.push_back({d.substr(start, p - start), false});
-        }
+    const std::vector<DeclToken> tokens = tokenizeDeclaration(d, p, ">[", &p);
+    if (p < d.size() && d[p] == '[') {
+        p = readDeclarations(d, p + 1, true);
+        p = pastClosing(d, p, ">");
+    } else if (p < d.size()) {
+        ++p;  // the closing '>'
     }
     // The system identifier: the literal after SYSTEM, or the second after PUBLIC.
     for (size_t k = 0; k < tokens.size(); ++k) {
@@ -580,7 +567,7 @@ bool TXmlParser::Scan() {
     const std::string_view d = data_;
     while (pos_ < d.size()) {
         const size_t p = pos_;
-        if (startsWith(d, p, "<?xml") && p + 5 < d.size() && isWs(d[p + 5])) {
+        if (startsWith(d, p, "<?xml") && p + 5 < d.size() && isXmlSpace(d[p + 5])) {
             size_t close = d.find("?>", p + 5);
             if (close == npos) close = d.size();
             TAttrList attrs;
@@ -598,9 +585,9 @@ bool TXmlParser::Scan() {
             size_t close = d.find("?>", p + 2);
             if (close == npos) close = d.size();
             size_t q = p + 2;
-            while (q < close && !isWs(d[q])) ++q;
+            while (q < close && !isXmlSpace(d[q])) ++q;
             curName_ = text::cp1252ToUtf8(d.substr(p + 2, q - p - 2));
-            while (q < close && isWs(d[q])) ++q;
+            while (q < close && isXmlSpace(d[q])) ++q;
             curContent_.clear();
             appendDecoded(curContent_, d.substr(q, close - q));
             TAttrList attrs;
@@ -628,7 +615,7 @@ bool TXmlParser::Scan() {
             const bool endTag = q < d.size() && d[q] == '/';
             if (endTag) ++q;
             const size_t nameStart = q;
-            while (q < d.size() && !isWs(d[q]) && d[q] != '/' && d[q] != '>') ++q;
+            while (q < d.size() && !isXmlSpace(d[q]) && d[q] != '/' && d[q] != '>') ++q;
             std::string name = text::cp1252ToUtf8(d.substr(nameStart, q - nameStart));
             TAttrList attrs;
             const size_t stop = readAttributes(q, d.size(), attrs);

@@ -29,8 +29,11 @@
 
 namespace epub {
 
-// Trims tabs, line feeds, carriage returns and spaces and turns every inner
-// run of them into one space, as XML white space is read.
+// XML white space: tab, line feed, carriage return and space.
+constexpr bool isXmlSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+// Trims XML white space and turns every inner run of it into one space, as
+// XML white space is read.
 std::string collapseWhitespace(std::string_view s);
 
 enum TPartType {

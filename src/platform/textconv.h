@@ -34,4 +34,23 @@ bool isValidUtf8(std::string_view s);
 // ASCII-only case folding, for names that Windows compares without case.
 std::string asciiLower(std::string_view s);
 
+// The text with every line break (CR LF, a lone CR, a lone LF) written as
+// newline; on bytes or on UTF-16 code units.
+template <class Unit>
+std::basic_string<Unit> unifyLineBreaks(std::basic_string_view<Unit> in, std::basic_string_view<Unit> newline) {
+    constexpr Unit cr = 0x0D;
+    constexpr Unit lf = 0x0A;
+    std::basic_string<Unit> out;
+    out.reserve(in.size() + in.size() / 32);
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == cr || in[i] == lf) {
+            out += newline;
+            if (in[i] == cr && i + 1 < in.size() && in[i + 1] == lf) ++i;
+        } else {
+            out.push_back(in[i]);
+        }
+    }
+    return out;
+}
+
 }  // namespace text

@@ -10,21 +10,6 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     return out;
 }
 
-std::string unifyLineEnds(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r') {
-            out += '\n';
-            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
-        } else {
-            out += s[i];
-        }
-    }
-    if (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
-
 }  // namespace
 
 std::string decodeHelpText(std::string_view bytes) {
@@ -37,5 +22,8 @@ std::string decodeHelpText(std::string_view bytes) {
         utf8 = utf16ToUtf8(bytes.substr(2), true);
     else
         utf8 = text::cp1252ToUtf8(bytes);
-    return unifyLineEnds(utf8);
+    std::string out = text::unifyLineBreaks<char>(utf8, "\n");
+    // The text area shows no empty line after the last one.
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
 }
