@@ -121,7 +121,7 @@ gboolean onInput(GIOChannel* channel, GIOCondition condition, gpointer data) {
                 if (const json::Value* style = request->get("readerStyle")) {
                     const json::Value* zoom = style->get("zoom");
                     const json::Value* color = style->get("color");
-                    viewer::applyReaderStyle(m.view, {zoom ? zoom->toInt(100) : 100, color ? color->toInt(0) : 0});
+                    viewer::applyReaderStyle(m.view, {zoom ? zoom->toInt(100) : 100, schemeFromNumber(color ? color->toInt(0) : 0)});
                 }
                 if (const json::Value* path = request->get("measure")) {
                     m.queue.push_back(path->string);

@@ -2,7 +2,6 @@
 
 #include <wx/window.h>
 
-#include "platform/colours.h"
 
 namespace {
 
@@ -10,7 +9,7 @@ wxColour toColour(uint32_t rgb) { return wxColour(rgb >> 16 & 0xFF, rgb >> 8 & 0
 
 }  // namespace
 
-void setListColor(wxWindow* control, int scheme) {
+void setListColor(wxWindow* control, ColourScheme scheme) {
     const SchemeColours colours = schemeColours(scheme);
     control->SetBackgroundColour(toColour(colours.background));
     control->SetForegroundColour(toColour(colours.text));

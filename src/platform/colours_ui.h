@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/colours.h"
+
 class wxWindow;
 
-// Colours a list, tree or text area by the colour scheme (0 white, 1 black,
-// 2 sepia; any other value white).
-void setListColor(wxWindow* control, int scheme);
+// Colours a list, tree or text area by the colour scheme.
+void setListColor(wxWindow* control, ColourScheme scheme);

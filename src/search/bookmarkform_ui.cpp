@@ -105,7 +105,7 @@ void TbookmarkForm::clearBookmarks() {
     ListView1->DeleteAllItems();
 }
 
-bool TbookmarkForm::ShowModal(int colorScheme) {
+bool TbookmarkForm::ShowModal(ColourScheme colorScheme) {
     setListColor(ListView1, colorScheme);
     chosen_ = false;
     selectBookmark = -1;

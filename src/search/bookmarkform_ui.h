@@ -5,6 +5,7 @@
 
 #include <wx/frame.h>
 
+#include "platform/colours.h"
 #include "search/bookmarks.h"
 
 struct ProgramWindows;
@@ -42,7 +43,7 @@ public:
 
     // Shows the window modally, coloured by the scheme; true when the user
     // chose a bookmark (selectBookmark).
-    bool ShowModal(int colorScheme);
+    bool ShowModal(ColourScheme colorScheme);
 
 private:
     void Vaia1Click();

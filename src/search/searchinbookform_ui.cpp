@@ -62,7 +62,7 @@ TSearchInBookForm::TSearchInBookForm(wxWindow* parent, ProgramWindows& windows)
     });
 }
 
-std::optional<booksearch::TMySearch> TSearchInBookForm::chooseHit(int colorScheme) {
+std::optional<booksearch::TMySearch> TSearchInBookForm::chooseHit(ColourScheme colorScheme) {
     setListColor(ListView1, colorScheme);
     waiting_.reset();
     Maximize();

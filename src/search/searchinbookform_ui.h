@@ -5,6 +5,7 @@
 
 #include <wx/dialog.h>
 
+#include "platform/colours.h"
 #include "search/booksearch.h"
 
 struct ProgramWindows;
@@ -31,7 +32,7 @@ public:
 
     // Shows the window modally, its list coloured by the scheme; the hit
     // chosen with Enter on its row, or nothing.
-    std::optional<booksearch::TMySearch> chooseHit(int colorScheme);
+    std::optional<booksearch::TMySearch> chooseHit(ColourScheme colorScheme);
     // Removes the rows; the hits stay until the next search.
     void clearSearch();
     void addRecordToList(const std::u16string& strValue, int page);

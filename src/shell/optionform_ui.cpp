@@ -102,18 +102,17 @@ void TOptionForm::setZoom(int value) {
     UpDown1->SetValue(std::clamp(value, kMinZoom, kMaxZoom));
 }
 
-int TOptionForm::color() const {
-    if (RadioButton3->GetValue()) return 2;
-    if (RadioButton2->GetValue()) return 1;
-    return 0;
+ColourScheme TOptionForm::color() const {
+    if (RadioButton3->GetValue()) return ColourScheme::Sepia;
+    if (RadioButton2->GetValue()) return ColourScheme::Black;
+    return ColourScheme::White;
 }
 
-void TOptionForm::setColor(int value) {
+void TOptionForm::setColor(ColourScheme value) {
     switch (value) {
-        case 0: RadioButton1->SetValue(true); break;
-        case 1: RadioButton2->SetValue(true); break;
-        case 2: RadioButton3->SetValue(true); break;
-        default: break;
+        case ColourScheme::White: RadioButton1->SetValue(true); break;
+        case ColourScheme::Black: RadioButton2->SetValue(true); break;
+        case ColourScheme::Sepia: RadioButton3->SetValue(true); break;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/colours.h"
+
 #include <functional>
 #include <string>
 
@@ -28,9 +30,9 @@ public:
     int zoom() const;
     void setZoom(int value);
     // 2 when sepia is chosen, else 1 when black is, else 0.
-    int color() const;
+    ColourScheme color() const;
     // 0 white, 1 black, 2 sepia; any other value leaves the choice as it is.
-    void setColor(int value);
+    void setColor(ColourScheme value);
 
     // The library folder the next showing puts into the folder field.
     void setLibraryFolder(const std::string& folder) { FolderProgData = folder; }

@@ -30,7 +30,7 @@ void TMainForm::Opzioni1Click() {
     FolderProgData = options->libraryFolderField();
     ini.WriteString(kSettingsSection, "folderlib", FolderProgData);
     ini.WriteInteger(kSettingsSection, "zoom", options->zoom());
-    ini.WriteInteger(kSettingsSection, "color", options->color());
+    ini.WriteInteger(kSettingsSection, "color", schemeNumber(options->color()));
     // The catalogue in memory is dropped unsaved: a deletion not yet saved
     // never reaches the old folder's catalogue file.
     reloadLibrary();

@@ -130,7 +130,6 @@ ReaderSettings readReaderSettings(const IniFile& ini, const std::string& documen
     ReaderSettings s;
     s.FolderProgData = ini.ReadString(kSettingsSection, "folderlib", defaultLibraryFolder(documentsFolder));
     s.zoom = ini.ReadInteger(kSettingsSection, "zoom", 100);
-    const int color = ini.ReadInteger(kSettingsSection, "color", 0);
-    s.color = color >= 0 && color <= 2 ? color : 0;
+    s.color = schemeFromNumber(ini.ReadInteger(kSettingsSection, "color", 0));
     return s;
 }

@@ -2,6 +2,8 @@
 // the settings of a run read from it.
 #pragma once
 
+#include "platform/colours.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,7 +37,7 @@ constexpr const char* kSettingsSection = "FOLDER";
 struct ReaderSettings {
     std::string FolderProgData;  // library folder
     int zoom = 100;              // font zoom percentage of the book text
-    int color = 0;               // 0 white, 1 black, 2 sepia
+    ColourScheme color = ColourScheme::White;
 };
 
 std::string settingsFolder(const std::string& documentsFolder);  // documents + "/ravelund"

@@ -3,27 +3,16 @@
 #include "platform/fileio.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace stylesheet {
 namespace {
 
-struct Scheme {
-    std::string_view background;
-    std::string_view text;
-    std::string_view extraRules;
-    // Link colours of the views' rules; empty: the text colour.
-    std::string_view link;
-    std::string_view visitedLink;
-};
-
-// An unknown scheme reads as white, as every list of the program does,
-// rather than leaving the colours empty.
-Scheme schemeFor(int color) {
-    switch (color) {
-        case 1: return {"000000", "FFFFFF", "a:link{color:yellow;} a:visited{color:red;}", "FFFF00", "FF6666"};
-        case 2: return {"FBF0D9", "000000", "", "", ""};
-        default: return {"FFFFFF", "000000", "", "", ""};
-    }
+// A colour as the style sheets write it: six upper-case hexadecimal digits.
+std::string hex(std::uint32_t rgb) {
+    char digits[7];
+    std::snprintf(digits, sizeof digits, "%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
+    return digits;
 }
 
 // The highlight anchors a find wraps round its matches ("hitlink" + n; the
@@ -32,12 +21,12 @@ constexpr std::string_view kHighlight = "[id^=\"hitlink\"]:not(#hitlink)";
 
 }  // namespace
 
-std::string styleSheetText(int zoom, int color) {
-    const Scheme scheme = schemeFor(color);
+std::string styleSheetText(int zoom, ColourScheme color) {
+    const SchemeColours scheme = schemeColours(color);
     std::string css = "body { background-color:#";
-    css += scheme.background;
+    css += hex(scheme.background);
     css += "; color:#";
-    css += scheme.text;
+    css += hex(scheme.text);
     css += "; font-size:";
     css += std::to_string(zoom);
     css += "%;} ";
@@ -45,12 +34,12 @@ std::string styleSheetText(int zoom, int color) {
     return css;
 }
 
-std::string readerStyleSheet(int color) {
-    const Scheme scheme = schemeFor(color);
-    const std::string text = "#" + std::string(scheme.text);
+std::string readerStyleSheet(ColourScheme color) {
+    const SchemeColours scheme = schemeColours(color);
+    const std::string text = "#" + hex(scheme.text);
     const std::string highlight(kHighlight);
     std::string css;
-    css += "html, body { background-color: #" + std::string(scheme.background) +
+    css += "html, body { background-color: #" + hex(scheme.background) +
            " !important; background-image: none !important; color: " + text + " !important; }\n";
     css += "body { font-size: 100% !important; }\n";
     // :where() keeps these at no specificity: the rules after them win.
@@ -66,10 +55,9 @@ std::string readerStyleSheet(int color) {
            " background-image: none !important; border-color: " + text + " !important; box-shadow: none !important;"
            " text-shadow: none !important; -webkit-text-fill-color: currentcolor !important; }\n";
     css += "a:link:not(" + highlight + ") { text-decoration-line: underline !important; }\n";
-    if (!scheme.link.empty())
-        css += "a:link:not(" + highlight + ") { color: #" + std::string(scheme.link) + " !important; }\n";
-    if (!scheme.visitedLink.empty())
-        css += "a:visited:not(" + highlight + ") { color: #" + std::string(scheme.visitedLink) + " !important; }\n";
+    if (scheme.link) css += "a:link:not(" + highlight + ") { color: #" + hex(*scheme.link) + " !important; }\n";
+    if (scheme.visitedLink)
+        css += "a:visited:not(" + highlight + ") { color: #" + hex(*scheme.visitedLink) + " !important; }\n";
     css += "a:link *, a:visited *, " + highlight + " * { color: inherit !important; }\n";
     css += ":where(body, body *) { max-width: 100% !important; overflow-wrap: anywhere !important;"
            " text-wrap-mode: wrap !important; }\n";
@@ -88,7 +76,7 @@ std::string styleSheetPath(std::string_view packageFolder, std::string_view firs
 }
 
 bool writeStyleSheet(std::string_view packageFolder, const std::vector<std::string>& spineHrefs,
-                     int zoom, int color, chapterprep::TextEncoding encoding) {
+                     int zoom, ColourScheme color, chapterprep::TextEncoding encoding) {
     if (spineHrefs.empty()) return false;
     std::string bytes(chapterprep::byteOrderMark(encoding));
     bytes += chapterprep::encodeAscii(styleSheetText(zoom, color), encoding);

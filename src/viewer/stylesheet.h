@@ -3,6 +3,7 @@
 #pragma once
 
 #include "epub/chapterprep.h"
+#include "platform/colours.h"
 
 #include <string>
 #include <string_view>
@@ -12,16 +13,15 @@ namespace stylesheet {
 
 inline constexpr std::string_view kFileName = "ravelund.css";
 
-// The style sheet's text for a zoom percentage and colour scheme (0 white,
-// 1 black, 2 sepia; any other value is taken as white): one ASCII line
-// without terminator.
-std::string styleSheetText(int zoom, int color);
+// The style sheet's text for a zoom percentage and colour scheme: one ASCII
+// line without terminator.
+std::string styleSheetText(int zoom, ColourScheme color);
 
 // The reader's zoom and colour scheme as the views lay them over a book's
 // own style (see readerStyleSheet and textZoom).
 struct ReaderStyle {
     int zoom = 100;  // percent
-    int color = 0;   // 0 white, 1 black, 2 sepia; any other value white
+    ColourScheme color = ColourScheme::White;
     friend bool operator==(const ReaderStyle&, const ReaderStyle&) = default;
 };
 
@@ -41,7 +41,7 @@ struct ReaderStyle {
 //   included, and nothing is wider than the view;
 // - the body's size stays at 100%: the views apply the zoom as their text
 //   zoom (textZoom), which reaches sizes given in pixels or points too.
-std::string readerStyleSheet(int color);
+std::string readerStyleSheet(ColourScheme color);
 
 // The views' text zoom factor for a zoom percentage, held within the
 // bounds of the options (50 to 300).
@@ -60,7 +60,7 @@ std::string styleSheetPath(std::string_view packageFolder, std::string_view firs
 // encoding's byte-order mark. A book with an empty spine gets none: returns
 // false. Throws fileio::FileError when the file cannot be written.
 bool writeStyleSheet(std::string_view packageFolder, const std::vector<std::string>& spineHrefs,
-                     int zoom, int color,
+                     int zoom, ColourScheme color,
                      chapterprep::TextEncoding encoding = chapterprep::TextEncoding::Ansi);
 
 }  // namespace stylesheet

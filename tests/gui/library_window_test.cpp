@@ -85,7 +85,7 @@ TEST_F(LibraryWindow, StartUpListsBooksNewestFirstSweepsLeftoversAndFocusesTheLi
     EXPECT_TRUE(fs::exists(libraryFolder() / "Vecchio.epub"));
     EXPECT_TRUE(gui::hasFocus(list()));
     EXPECT_EQ(w.OptionForm->zoom(), 140);
-    EXPECT_EQ(w.OptionForm->color(), 2);
+    EXPECT_EQ(w.OptionForm->color(), ColourScheme::Sepia);
     EXPECT_EQ(list()->GetBackgroundColour(), wxColour(0xFB, 0xF0, 0xD9));
 }
 

@@ -238,7 +238,7 @@ TEST_F(Options, CancelRestoresZoomAndColourFromTheSettingsFile) {
         form()->Edit2->ChangeValue(wxS("250"));
         gui::click(form()->Button2);
     });
-    EXPECT_EQ(form()->color(), 2);
+    EXPECT_EQ(form()->color(), ColourScheme::Sepia);
     EXPECT_EQ(form()->zoom(), 120);
     EXPECT_EQ(fileio::readWholeFile(settingsFile()), before);
     EXPECT_EQ(list()->GetBackgroundColour(), wxColour(0xFB, 0xF0, 0xD9));
@@ -249,7 +249,7 @@ TEST_F(Options, CancelRestoresZoomAndColourFromTheSettingsFile) {
         form()->RadioButton3->SetValue(true);
         gui::pressKey(form()->Edit2, WXK_ESCAPE);
     });
-    EXPECT_EQ(form()->color(), 0);
+    EXPECT_EQ(form()->color(), ColourScheme::White);
     EXPECT_EQ(form()->zoom(), 90);
     EXPECT_EQ(w.MainForm->FolderProgData, libraryFolder().string());
 
@@ -258,7 +258,7 @@ TEST_F(Options, CancelRestoresZoomAndColourFromTheSettingsFile) {
         form()->RadioButton2->SetValue(true);
         gui::pressKey(form()->Edit2, WXK_F4, wxMOD_ALT);
     });
-    EXPECT_EQ(form()->color(), 0);
+    EXPECT_EQ(form()->color(), ColourScheme::White);
 }
 
 TEST_F(Options, OkWritesTheChosenColourAndRecoloursTheList) {

@@ -153,7 +153,7 @@ double contrast(const std::string& a, const std::string& b) {
 }
 
 struct Scheme {
-    int color;
+    ColourScheme color;
     std::string page;  // computed background of every text
     std::string text;  // computed colour of every text
     std::string link;  // of every text in a link
@@ -210,13 +210,13 @@ protected:
 TEST_F(ReaderStyle, EverySchemeAndZoomReachEveryTextOfABookWithAStyleOfItsOwn) {
     installBook(styledBook());
     const Scheme schemes[] = {
-        {0, "rgb(255, 255, 255)", "rgb(0, 0, 0)", "rgb(0, 0, 0)"},
-        {1, "rgb(0, 0, 0)", "rgb(255, 255, 255)", "rgb(255, 255, 0)"},
-        {2, "rgb(251, 240, 217)", "rgb(0, 0, 0)", "rgb(0, 0, 0)"},
+        {ColourScheme::White, "rgb(255, 255, 255)", "rgb(0, 0, 0)", "rgb(0, 0, 0)"},
+        {ColourScheme::Black, "rgb(0, 0, 0)", "rgb(255, 255, 255)", "rgb(255, 255, 0)"},
+        {ColourScheme::Sepia, "rgb(251, 240, 217)", "rgb(0, 0, 0)", "rgb(0, 0, 0)"},
     };
     startProgram();
     for (const Scheme& scheme : schemes) {
-        SCOPED_TRACE("scheme " + std::to_string(scheme.color));
+        SCOPED_TRACE("scheme " + std::to_string(schemeNumber(scheme.color)));
         TOptionForm& options = *windows_->OptionForm;
         options.setColor(scheme.color);
         options.setZoom(100);

@@ -234,7 +234,7 @@ TEST(DamagedBooks, AStyleSheetThatCannotBeWrittenThrowsAndAFolderInTheMarkersPla
     const fs::path pkg = dir.path() / "OEBPS";
     writeFile(pkg / "Text" / "c1.xhtml", fixture::chapterDocument("Uno", "<p>uno</p>"));
     fs::create_directories(pkg / "Text" / stylesheet::kFileName);
-    EXPECT_THROW(stylesheet::writeStyleSheet(pkg.string() + "/", {"Text/c1.xhtml"}, 100, 0), fileio::FileError);
+    EXPECT_THROW(stylesheet::writeStyleSheet(pkg.string() + "/", {"Text/c1.xhtml"}, 100, ColourScheme::White), fileio::FileError);
     EXPECT_TRUE(fs::is_directory(pkg / "Text" / stylesheet::kFileName));
     EXPECT_EQ(namesIn(pkg / "Text"), (std::vector<std::string>{"c1.xhtml", "ravelund.css"}));
 
@@ -342,12 +342,12 @@ TEST_F(SmallDisk, AChapterRewriteKeepsTheOriginalChapter) {
 TEST_F(SmallDisk, TheStyleSheetKeepsItsOldContent) {
     const fs::path pkg = root() / "OEBPS";
     writeFile(pkg / "Text" / "c1.xhtml", "<html/>");
-    ASSERT_TRUE(stylesheet::writeStyleSheet(pkg.string() + "/", {"Text/c1.xhtml"}, 100, 0));
+    ASSERT_TRUE(stylesheet::writeStyleSheet(pkg.string() + "/", {"Text/c1.xhtml"}, 100, ColourScheme::White));
     const std::string before = fileio::readWholeFile(pkg / "Text" / stylesheet::kFileName);
     fill();
-    EXPECT_THROW(stylesheet::writeStyleSheet(pkg.string() + "/", {"Text/c1.xhtml"}, 150, 2), fileio::FileError);
+    EXPECT_THROW(stylesheet::writeStyleSheet(pkg.string() + "/", {"Text/c1.xhtml"}, 150, ColourScheme::Sepia), fileio::FileError);
     EXPECT_EQ(fileio::readWholeFile(pkg / "Text" / stylesheet::kFileName), before);
-    EXPECT_EQ(before, stylesheet::styleSheetText(100, 0));
+    EXPECT_EQ(before, stylesheet::styleSheetText(100, ColourScheme::White));
     expectNoTemporaryFile(pkg);
 }
 
@@ -356,7 +356,7 @@ TEST_F(SmallDisk, AReadOnlyBookFolderIsReportedFileByFileAndKeepsEveryFile) {
     const fs::path pkg = book / "OEBPS";
     fixture::writeTree(book, fixture::epubFiles(fixture::sampleBook(2)));
     readingposition::writeReadingPosition(book.string(), {120, 1});
-    ASSERT_TRUE(stylesheet::writeStyleSheet(pkg.string() + "/", {"Text/cap1.xhtml"}, 100, 0));
+    ASSERT_TRUE(stylesheet::writeStyleSheet(pkg.string() + "/", {"Text/cap1.xhtml"}, 100, ColourScheme::White));
     const std::vector<std::string> before = tree(book);
     std::vector<std::string> contents;
     for (const std::string& name : before)
@@ -369,7 +369,7 @@ TEST_F(SmallDisk, AReadOnlyBookFolderIsReportedFileByFileAndKeepsEveryFile) {
     ASSERT_EQ(done.failures.size(), 3u);  // both chapters, then the marker
     EXPECT_NE(done.failures[0].find("cap1.xhtml"), std::string::npos) << done.failures[0];
     EXPECT_NE(done.failures[2].find(chapterprep::kMarkerFileName), std::string::npos) << done.failures[2];
-    EXPECT_THROW(stylesheet::writeStyleSheet(pkg.string() + "/", {"Text/cap1.xhtml"}, 150, 2), fileio::FileError);
+    EXPECT_THROW(stylesheet::writeStyleSheet(pkg.string() + "/", {"Text/cap1.xhtml"}, 150, ColourScheme::Sepia), fileio::FileError);
     EXPECT_THROW(readingposition::writeReadingPosition(book.string(), {999, 0}), fileio::FileError);
 
     EXPECT_EQ(tree(book), before);

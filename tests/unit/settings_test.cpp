@@ -9,7 +9,7 @@ TEST(Settings, DefaultsWhenTheFileIsMissing) {
     const ReaderSettings s = readReaderSettings(IniFile(dir / "none.ini"), "/home/u/Documenti");
     EXPECT_EQ(s.FolderProgData, "/home/u/Documenti/ravelund/epub");
     EXPECT_EQ(s.zoom, 100);
-    EXPECT_EQ(s.color, 0);
+    EXPECT_EQ(s.color, ColourScheme::White);
 }
 
 TEST(Settings, ValuesAreReadWithTheirDefaultsForBadOnes) {
@@ -30,7 +30,7 @@ TEST(Settings, ValuesAreReadWithTheirDefaultsForBadOnes) {
         writeFile(dir / "r.ini", c.file);
         const ReaderSettings s = readReaderSettings(IniFile(dir / "r.ini"), "/d");
         EXPECT_EQ(s.zoom, c.zoom) << c.file;
-        EXPECT_EQ(s.color, c.color) << c.file;
+        EXPECT_EQ(schemeNumber(s.color), c.color) << c.file;
     }
 }
 

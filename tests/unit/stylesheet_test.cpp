@@ -30,11 +30,12 @@ TEST(StyleSheet, TextByZoomAndScheme) {
         {100, 3, "body { background-color:#FFFFFF; color:#000000; font-size:100%;} "},
         {100, -1, "body { background-color:#FFFFFF; color:#000000; font-size:100%;} "},
     };
+    // The scheme as the settings store it: any other number reads as white.
     for (const Case& c : cases)
-        EXPECT_EQ(stylesheet::styleSheetText(c.zoom, c.color), c.expected)
+        EXPECT_EQ(stylesheet::styleSheetText(c.zoom, schemeFromNumber(c.color)), c.expected)
             << c.zoom << " " << c.color;
-    EXPECT_EQ(stylesheet::styleSheetText(120, 1).size(), 108u);
-    EXPECT_EQ(stylesheet::styleSheetText(66, 0).size(), 64u);
+    EXPECT_EQ(stylesheet::styleSheetText(120, ColourScheme::Black).size(), 108u);
+    EXPECT_EQ(stylesheet::styleSheetText(66, ColourScheme::White).size(), 64u);
 }
 
 TEST(StyleSheet, PathIsInTheFirstChapterFolder) {
@@ -66,7 +67,7 @@ protected:
 
 TEST_F(StyleSheetFiles, WrittenIntoTheFirstChapterFolderOnly) {
     const std::vector<std::string> spine = {"Text/chapter1.xhtml", "other.xhtml"};
-    ASSERT_TRUE(stylesheet::writeStyleSheet(package_, spine, 66, 0));
+    ASSERT_TRUE(stylesheet::writeStyleSheet(package_, spine, 66, ColourScheme::White));
     EXPECT_EQ(get("Text/ravelund.css"),
               "body { background-color:#FFFFFF; color:#000000; font-size:66%;} ");
     EXPECT_FALSE(fs::exists(fileio::toPath(package_ + "ravelund.css")));
@@ -78,19 +79,19 @@ TEST_F(StyleSheetFiles, WrittenIntoTheFirstChapterFolderOnly) {
 
 TEST_F(StyleSheetFiles, RewritingReplacesTheWholeFile) {
     const std::vector<std::string> spine = {"c.xhtml"};
-    ASSERT_TRUE(stylesheet::writeStyleSheet(package_, spine, 120, 1));
+    ASSERT_TRUE(stylesheet::writeStyleSheet(package_, spine, 120, ColourScheme::Black));
     const std::string black = get("ravelund.css");
-    EXPECT_EQ(black, stylesheet::styleSheetText(120, 1));
-    ASSERT_TRUE(stylesheet::writeStyleSheet(package_, spine, 120, 1));
+    EXPECT_EQ(black, stylesheet::styleSheetText(120, ColourScheme::Black));
+    ASSERT_TRUE(stylesheet::writeStyleSheet(package_, spine, 120, ColourScheme::Black));
     EXPECT_EQ(get("ravelund.css"), black);
-    ASSERT_TRUE(stylesheet::writeStyleSheet(package_, spine, 80, 2));
+    ASSERT_TRUE(stylesheet::writeStyleSheet(package_, spine, 80, ColourScheme::Sepia));
     EXPECT_EQ(get("ravelund.css"),
               "body { background-color:#FBF0D9; color:#000000; font-size:80%;} ");
 }
 
 TEST_F(StyleSheetFiles, StoredInTheEncodingOfTheLastPreparedChapter) {
     const std::vector<std::string> spine = {"c.xhtml"};
-    const std::string text = stylesheet::styleSheetText(100, 0);
+    const std::string text = stylesheet::styleSheetText(100, ColourScheme::White);
     std::string utf16le = "\xFF\xFE";
     std::string utf16be = "\xFE\xFF";
     for (const char c : text) {
@@ -106,18 +107,18 @@ TEST_F(StyleSheetFiles, StoredInTheEncodingOfTheLastPreparedChapter) {
         {TextEncoding::Utf16BE, utf16be},
     };
     for (const auto& [encoding, expected] : cases) {
-        ASSERT_TRUE(stylesheet::writeStyleSheet(package_, spine, 100, 0, encoding));
+        ASSERT_TRUE(stylesheet::writeStyleSheet(package_, spine, 100, ColourScheme::White, encoding));
         EXPECT_EQ(get("ravelund.css"), expected) << static_cast<int>(encoding);
     }
 }
 
 TEST_F(StyleSheetFiles, EmptySpineWritesNothing) {
-    EXPECT_FALSE(stylesheet::writeStyleSheet(package_, {}, 100, 0));
+    EXPECT_FALSE(stylesheet::writeStyleSheet(package_, {}, 100, ColourScheme::White));
     EXPECT_FALSE(fs::exists(fileio::toPath(package_ + "ravelund.css")));
 }
 
 TEST_F(StyleSheetFiles, MissingFolderThrows) {
-    EXPECT_THROW(stylesheet::writeStyleSheet(package_, {"Missing/c.xhtml"}, 100, 0),
+    EXPECT_THROW(stylesheet::writeStyleSheet(package_, {"Missing/c.xhtml"}, 100, ColourScheme::White),
                  fileio::FileError);
 }
 
@@ -136,7 +137,7 @@ TEST(StyleSheet, ReaderRulesAreAllImportantAndCarryTheSchemeColours) {
         {2, "#FBF0D9", "#000000", false}, {7, "#FFFFFF", "#000000", false},
     };
     for (const Case& c : cases) {
-        const std::string css = stylesheet::readerStyleSheet(c.color);
+        const std::string css = stylesheet::readerStyleSheet(schemeFromNumber(c.color));
         EXPECT_NE(css.find("background-color: " + c.page + " !important"), std::string::npos) << c.color;
         EXPECT_NE(css.find("color: " + c.text + " !important"), std::string::npos) << c.color;
         EXPECT_EQ(css.find("color: #FFFF00 !important") != std::string::npos, c.linkColours) << c.color;
