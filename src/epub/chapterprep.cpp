@@ -59,6 +59,7 @@ std::string encodeAscii(std::string_view ascii, TextEncoding encoding) {
 std::string linkText(std::string_view folderUrl) {
     std::string link(kLinkStart);
     link += folderUrl;
+    link += kStyleSheetFileName;
     link += kLinkEnd;
     return link;
 }

@@ -14,8 +14,11 @@ namespace chapterprep {
 enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
 inline constexpr std::string_view kMetaText = "<meta charset=\"utf-8\" />";
+// The program's style sheet, which every chapter links.
+inline constexpr std::string_view kStyleSheetFileName = "ravelund.css";
+// The link: start, the folder's URL, the style sheet's name, end.
 inline constexpr std::string_view kLinkStart = "<link href=\"";
-inline constexpr std::string_view kLinkEnd = "ravelund.css\" rel=\"stylesheet\" type=\"text/css\"/>";
+inline constexpr std::string_view kLinkEnd = "\" rel=\"stylesheet\" type=\"text/css\"/>";
 inline constexpr std::string_view kMarkerFileName = "charset.ok";
 
 // The encoding a file's first bytes announce.

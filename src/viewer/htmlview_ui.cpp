@@ -232,7 +232,7 @@ void HtmlView::Navigate(std::string_view filePath, std::string_view fragment) {
         // colours, loaded from a file like any chapter so that it completes
         // like one.
         const std::string styleSheet =
-            fileurl::fileUrlFromPath(fileio::fromPath(file.parent_path() / "ravelund.css"));
+            fileurl::fileUrlFromPath(fileio::fromPath(file.parent_path() / chapterprep::kStyleSheetFileName));
         if (missingPage_.empty())
             missingPage_ = std::filesystem::temp_directory_path(ec) /
                            ("ravelund-" + std::to_string(::getpid()) + "-" + std::to_string(++missingPages) + ".html");

@@ -72,7 +72,7 @@ int changedZoom(int zoom, bool up) {
 }
 
 std::string styleSheetPath(std::string_view packageFolder, std::string_view firstSpineHref) {
-    return chapterprep::chapterFolder(packageFolder, firstSpineHref) + std::string(kFileName);
+    return chapterprep::chapterFolder(packageFolder, firstSpineHref) + std::string(chapterprep::kStyleSheetFileName);
 }
 
 bool writeStyleSheet(std::string_view packageFolder, const std::vector<std::string>& spineHrefs,

@@ -1,4 +1,4 @@
-// The style sheet "ravelund.css" through which the reader's zoom and colour
+// The style sheet (chapterprep::kStyleSheetFileName) through which the reader's zoom and colour
 // scheme reach every chapter (each chapter links it, see chapterprep.h).
 #pragma once
 
@@ -10,8 +10,6 @@
 #include <vector>
 
 namespace stylesheet {
-
-inline constexpr std::string_view kFileName = "ravelund.css";
 
 // The style sheet's text for a zoom percentage and colour scheme: one ASCII
 // line without terminator.

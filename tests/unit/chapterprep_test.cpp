@@ -40,7 +40,7 @@ TEST(ChapterPrep, LinkTextNamesTheStyleSheetInTheFolder) {
     EXPECT_EQ(chapterprep::linkText("file:///b/"), kLink);
     EXPECT_EQ(chapterprep::kMetaText.size(), 24u);
     EXPECT_EQ(chapterprep::kLinkStart.size(), 12u);
-    EXPECT_EQ(chapterprep::kLinkEnd.size(), 48u);
+    EXPECT_EQ(chapterprep::kStyleSheetFileName.size() + chapterprep::kLinkEnd.size(), 48u);
 }
 
 TEST(ChapterPrep, PreparesBytesByTheRules) {

@@ -233,14 +233,14 @@ TEST(DamagedBooks, AStyleSheetThatCannotBeWrittenThrowsAndAFolderInTheMarkersPla
     TestFolder dir;
     const fs::path pkg = dir.path() / "OEBPS";
     writeFile(pkg / "Text" / "c1.xhtml", fixture::chapterDocument("Uno", "<p>uno</p>"));
-    fs::create_directories(pkg / "Text" / stylesheet::kFileName);
+    fs::create_directories(pkg / "Text" / chapterprep::kStyleSheetFileName);
     EXPECT_THROW(stylesheet::writeStyleSheet(pkg.string() + "/", {"Text/c1.xhtml"}, 100, ColourScheme::White), fileio::FileError);
-    EXPECT_TRUE(fs::is_directory(pkg / "Text" / stylesheet::kFileName));
+    EXPECT_TRUE(fs::is_directory(pkg / "Text" / chapterprep::kStyleSheetFileName));
     EXPECT_EQ(namesIn(pkg / "Text"), (std::vector<std::string>{"c1.xhtml", "ravelund.css"}));
 
     // A folder where the marker must be: taken as the marker, so the
     // chapters are left as they are rather than prepared twice.
-    fs::remove(pkg / "Text" / stylesheet::kFileName);
+    fs::remove(pkg / "Text" / chapterprep::kStyleSheetFileName);
     fs::create_directories(pkg / chapterprep::kMarkerFileName);
     const std::string chapter = fileio::readWholeFile(pkg / "Text" / "c1.xhtml");
     TextEncoding encoding = TextEncoding::Ansi;
@@ -343,10 +343,10 @@ TEST_F(SmallDisk, TheStyleSheetKeepsItsOldContent) {
     const fs::path pkg = root() / "OEBPS";
     writeFile(pkg / "Text" / "c1.xhtml", "<html/>");
     ASSERT_TRUE(stylesheet::writeStyleSheet(pkg.string() + "/", {"Text/c1.xhtml"}, 100, ColourScheme::White));
-    const std::string before = fileio::readWholeFile(pkg / "Text" / stylesheet::kFileName);
+    const std::string before = fileio::readWholeFile(pkg / "Text" / chapterprep::kStyleSheetFileName);
     fill();
     EXPECT_THROW(stylesheet::writeStyleSheet(pkg.string() + "/", {"Text/c1.xhtml"}, 150, ColourScheme::Sepia), fileio::FileError);
-    EXPECT_EQ(fileio::readWholeFile(pkg / "Text" / stylesheet::kFileName), before);
+    EXPECT_EQ(fileio::readWholeFile(pkg / "Text" / chapterprep::kStyleSheetFileName), before);
     EXPECT_EQ(before, stylesheet::styleSheetText(100, ColourScheme::White));
     expectNoTemporaryFile(pkg);
 }
