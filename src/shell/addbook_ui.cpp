@@ -2,7 +2,6 @@
 #include <wx/dataview.h>
 
 #include "platform/desktop_ui.h"
-#include "platform/listrows_ui.h"
 #include "platform/messages_ui.h"
 #include "platform/wxtext.h"
 #include "shell/addbook.h"
@@ -21,9 +20,7 @@ void TMainForm::addepubtolib(const std::string& fname) {
         return;
     }
     addLibRecord(text::utf8ToUtf16(book.title), text::utf8ToUtf16(book.author), text::utf8ToUtf16(book.bookFolder));
-    refreshLibraryList();
-    // The new book stands first: leave the reader on it.
-    focusRow(ListView1, 0);
+    listFromTop();
     saveLibraryFile(libRecordList, libraryFilePath());
 }
 

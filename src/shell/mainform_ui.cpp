@@ -110,7 +110,7 @@ void TMainForm::runStartUpSequence() {
 
     reloadLibrary();
     if (!catalogueRejected_) sweepBookFolders(libRecordList, FolderProgData);
-    if (!libRecordList.Empty()) ListView1->SetFocus();
+    listFromTop();
     setLibraryColors();
     if (!commandLineFile_.empty()) addepubtolib(commandLineFile_);
 }
@@ -142,7 +142,6 @@ void TMainForm::reloadLibrary() {
         showMessage(wxFromUtf8(wrongMagicMessage(path)), wxS("I/O Error"), MsgIcon::Error, MsgButtons::Ok, this);
     else if (result == CatalogueLoad::Unreadable)
         showUnexpectedError("Cannot open file \"" + path + "\"");
-    refreshLibraryList();
 }
 
 void TMainForm::refreshLibraryList() {
@@ -199,10 +198,12 @@ void TMainForm::openBook(const std::string& folder) {
     Hide();
     book->ShowModal();
     readingBook_ = false;
+    listFromTop();
+}
 
+void TMainForm::listFromTop() {
     refreshLibraryList();
-    // The book just read stands first: reading goes on from it.
-    focusRow(ListView1, 0);
+    if (!libRecordList.Empty()) focusRow(ListView1, 0);
 }
 
 void TMainForm::showAfterReading() {

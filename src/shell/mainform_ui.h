@@ -34,8 +34,12 @@ public:
     void addEpubFromDialog();
     void addepubtolib(const std::string& fname);
     void addLibRecord(const std::u16string& title, const std::u16string& author, const std::u16string& folder);
+    // Reads the catalogue again (telling of a file that is no catalogue).
     void reloadLibrary();
     void refreshLibraryList();
+    // Rebuilds the rows and leaves the reader on the first, which Enter
+    // opens: the book read or added last.
+    void listFromTop();
     void deleteBook();
     void openBook(const std::string& folder);
     // The reading window gives the screen back to the library.

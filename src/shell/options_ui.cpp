@@ -4,7 +4,6 @@
 #include <wx/dialog.h>
 
 #include "platform/desktop_ui.h"
-#include "platform/listrows_ui.h"
 #include "shell/mainform_ui.h"
 #include "shell/optionform_ui.h"
 #include "shell/program_ui.h"
@@ -35,8 +34,5 @@ void TMainForm::Opzioni1Click() {
     // never reaches the old folder's catalogue file.
     reloadLibrary();
     setLibraryColors();
-    // The rows were rebuilt: reading goes on in the list, on a row that
-    // Enter opens.
-    if (libRecordList.Empty()) return;
-    focusRow(ListView1, 0);
+    listFromTop();
 }
