@@ -21,13 +21,7 @@ class AddBook : public gui::GuiTest {
 protected:
     void SetUp() override {
         gui::GuiTest::SetUp();
-        savedChooser_ = chooseFileToOpen;
-        chooseFileToOpen = [this](wxWindow*) { return chosen_; };
         fixture::writeZip(home() / "Libro.epub", fixture::epubFiles(fixture::sampleBook(2)));
-    }
-    void TearDown() override {
-        chooseFileToOpen = savedChooser_;
-        gui::GuiTest::TearDown();
     }
     void addThroughMenu(const std::string& file) {
         chosen_ = file;
@@ -41,7 +35,8 @@ protected:
     }
 
     std::string chosen_;
-    std::function<std::string(wxWindow*)> savedChooser_;
+    gui::ScopedOverride<decltype(chooseFileToOpen)> chooser_{chooseFileToOpen,
+                                                             [this](wxWindow*) { return chosen_; }};
 };
 
 }  // namespace

@@ -18,14 +18,6 @@ namespace {
 
 class Damaged : public gui::ReadingWindowTest {
 protected:
-    void SetUp() override {
-        gui::ReadingWindowTest::SetUp();
-        savedChooser_ = chooseFileToOpen;
-    }
-    void TearDown() override {
-        chooseFileToOpen = savedChooser_;
-        gui::ReadingWindowTest::TearDown();
-    }
     std::vector<std::string> libraryContent() {
         std::vector<std::string> names;
         for (const auto& e : fs::recursive_directory_iterator(libraryFolder()))
@@ -34,7 +26,8 @@ protected:
         return names;
     }
 
-    std::function<std::string(wxWindow*)> savedChooser_;
+    // The tests choose their own files.
+    gui::ScopedOverride<decltype(chooseFileToOpen)> chooser_{chooseFileToOpen};
 };
 
 }  // namespace

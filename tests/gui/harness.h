@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
@@ -36,6 +37,22 @@ void pressKey(wxWindow* target, int keyCode, int modifiers = 0);
 void menuCommand(wxFrame& frame, const wxString& menuName, const wxString& item);
 // Presses the button as a click does.
 void click(wxButton* button);
+
+// A global the program calls (a chooser that tests replace): the value it
+// had comes back when this goes.
+template <class T>
+class ScopedOverride {
+public:
+    explicit ScopedOverride(T& target) : target_(target), saved_(target) {}
+    ScopedOverride(T& target, T replacement) : ScopedOverride(target) { target_ = std::move(replacement); }
+    ~ScopedOverride() { target_ = std::move(saved_); }
+    ScopedOverride(const ScopedOverride&) = delete;
+    ScopedOverride& operator=(const ScopedOverride&) = delete;
+
+private:
+    T& target_;
+    T saved_;
+};
 
 // Base of every GUI test: a fresh HOME (documents folder) and a fresh
 // program folder as the current directory.

@@ -25,14 +25,6 @@ namespace {
 
 class Options : public gui::GuiTest {
 protected:
-    void SetUp() override {
-        gui::GuiTest::SetUp();
-        savedChooser_ = chooseLibraryFolder;
-    }
-    void TearDown() override {
-        chooseLibraryFolder = savedChooser_;
-        gui::GuiTest::TearDown();
-    }
 
     void writeLibrary(const fs::path& folder, const std::vector<std::u16string>& titles) {
         TlibRecordList list;
@@ -73,7 +65,8 @@ protected:
     }
 
 private:
-    std::function<std::string(wxWindow*, const std::string&)> savedChooser_;
+    // The tests choose their own folders.
+    gui::ScopedOverride<decltype(chooseLibraryFolder)> chooser_{chooseLibraryFolder};
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "testfolder.h"
 #include "epub/chapterprep.h"
 
 #include "platform/fileio.h"
@@ -122,13 +123,9 @@ TEST(ChapterPrep, ValidUtf8WithoutMarkStaysValid) {
 class ChapterPrepFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = ::testing::TempDir() + "chapterprep_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-        package_ = root_ + "/Libro 100% #1 citt\xC3\xA0.epub/OEBPS/";
+        package_ = folder_.str() + "/Libro 100% #1 citt\xC3\xA0.epub/OEBPS/";
         fs::create_directories(fileio::toPath(package_ + "Text"));
     }
-    void TearDown() override { fs::remove_all(fileio::toPath(root_)); }
 
     void put(const std::string& relative, std::string_view bytes) {
         fileio::writeWholeFileAtomic(fileio::toPath(package_ + relative), bytes);
@@ -149,7 +146,7 @@ protected:
         return names;
     }
 
-    std::string root_;
+    TestFolder folder_;
     std::string package_;
 };
 

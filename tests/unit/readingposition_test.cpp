@@ -1,3 +1,4 @@
+#include "testfolder.h"
 #include "viewer/readingposition.h"
 
 #include "platform/fileio.h"
@@ -69,16 +70,12 @@ TEST(ReadingPosition, EveryPrefixOfAValidFileIsReadSafely) {
 class ReadingPositionFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = ::testing::TempDir() + "readingposition_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-        book_ = root_ + "/Libro \xC3\xA8.epub";
+        book_ = folder_.str() + "/Libro \xC3\xA8.epub";
         fs::create_directories(fileio::toPath(book_));
     }
-    void TearDown() override { fs::remove_all(fileio::toPath(root_)); }
     fs::path file() const { return fileio::toPath(book_ + "/autobookmark.bin"); }
 
-    std::string root_;
+    TestFolder folder_;
     std::string book_;
 };
 

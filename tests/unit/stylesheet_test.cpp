@@ -1,3 +1,4 @@
+#include "testfolder.h"
 #include "viewer/stylesheet.h"
 
 #include "platform/fileio.h"
@@ -49,19 +50,15 @@ TEST(StyleSheet, PathIsInTheFirstChapterFolder) {
 class StyleSheetFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = ::testing::TempDir() + "stylesheet_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-        package_ = root_ + "/OEBPS/";
+        package_ = folder_.str() + "/OEBPS/";
         fs::create_directories(fileio::toPath(package_ + "Text"));
     }
-    void TearDown() override { fs::remove_all(fileio::toPath(root_)); }
 
     std::string get(const std::string& relative) {
         return fileio::readWholeFile(fileio::toPath(package_ + relative));
     }
 
-    std::string root_;
+    TestFolder folder_;
     std::string package_;
 };
 

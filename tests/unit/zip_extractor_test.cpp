@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "testfolder.h"
 #include "platform/fileio.h"
 #include "zip/extractor.h"
 
@@ -144,20 +145,14 @@ std::map<std::string, std::string> listTree(const fs::path& root, const fs::path
 class ZipExtractorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "zipx_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = folder_.path();
         // The book folder lies four levels down so that paths climbing up to
         // four levels land inside the watched temporary folder.
         fs::create_directories(root_ / "archives");
         base_ = root_ / "l1" / "l2" / "l3" / "lib" / "Libro.epub";
         fs::create_directories(base_.parent_path());
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root_, ec);
-    }
+    TestFolder folder_;
 
     fs::path archive(const std::string& name) const { return root_ / "archives" / name; }
     std::string base() const { return base_.string(); }
