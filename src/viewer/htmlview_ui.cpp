@@ -448,55 +448,52 @@ HtmlView::Element HtmlView::elementFrom(const std::optional<json::Value>& answer
     return index >= 0 ? Element{document_, index} : Element{};
 }
 
-std::string HtmlView::arg(const Element& e) const { return std::to_string(e.index); }
-
-int HtmlView::verticalScrollPosition() {
-    const auto answer = call("scrollTop", "[]");
-    return answer ? answer->toInt(-1) : -1;
+int HtmlView::intAnswer(std::string_view operation, const std::string& jsonArgs, int unreadable) {
+    const auto answer = call(operation, jsonArgs);
+    return answer ? answer->toInt(unreadable) : unreadable;
 }
 
-int HtmlView::readingOffset() {
-    const auto answer = call("readingOffset", "[]");
-    return answer ? answer->toInt(-1) : -1;
+std::optional<int> HtmlView::numberAnswer(std::string_view operation, const std::string& jsonArgs) {
+    const auto answer = call(operation, jsonArgs);
+    if (!answer || answer->kind != json::Value::Kind::Number) return std::nullopt;
+    return answer->toInt(0);
 }
+
+std::optional<json::Value> HtmlView::callOn(Element element, std::string_view operation) {
+    if (!current(element.document) || !element) return std::nullopt;
+    return call(operation, "[" + std::to_string(element.index) + "]");
+}
+
+int HtmlView::verticalScrollPosition() { return intAnswer("scrollTop", "[]", -1); }
+
+int HtmlView::readingOffset() { return intAnswer("readingOffset", "[]", -1); }
 
 HtmlView::Element HtmlView::getElementById(std::string_view id) {
     return elementFrom(call("getElementById", "[" + json::quote(id) + "]"));
 }
 
 bool HtmlView::removeNode(Element element) {
-    if (!current(element.document) || !element) return false;
-    const auto answer = call("removeNode", "[" + arg(element) + "]");
+    const auto answer = callOn(element, "removeNode");
     return answer && answer->boolean;
 }
 
 std::optional<int> HtmlView::offsetTop(Element element) {
     if (!current(element.document) || !element) return std::nullopt;
-    const auto answer = call("offsetTop", "[" + arg(element) + "]");
-    if (!answer || answer->kind != json::Value::Kind::Number) return std::nullopt;
-    return answer->toInt(0);
+    return numberAnswer("offsetTop", "[" + std::to_string(element.index) + "]");
 }
 
 std::string HtmlView::innerText(Element element) {
-    if (!current(element.document) || !element) return {};
-    const auto answer = call("innerText", "[" + arg(element) + "]");
+    const auto answer = callOn(element, "innerText");
     return answer ? answer->string : std::string();
 }
 
-int HtmlView::bodyAllCount() {
-    const auto answer = call("bodyAllCount", "[]");
-    return answer ? answer->toInt(0) : 0;
-}
+int HtmlView::bodyAllCount() { return intAnswer("bodyAllCount", "[]", 0); }
 
 HtmlView::Element HtmlView::bodyAllItem(int index) {
     return elementFrom(call("bodyAllItem", "[" + std::to_string(index) + "]"));
 }
 
-std::optional<int> HtmlView::bodyScrollHeight() {
-    const auto answer = call("scrollHeight", "[]");
-    if (!answer || answer->kind != json::Value::Kind::Number) return std::nullopt;
-    return answer->toInt(0);
-}
+std::optional<int> HtmlView::bodyScrollHeight() { return numberAnswer("scrollHeight", "[]"); }
 
 void HtmlView::extendTo(int height) { call("extendTo", "[" + std::to_string(height) + "]"); }
 
@@ -528,18 +525,14 @@ HtmlView::Landing HtmlView::landOnElement(int index) {
     return land("[\"element\"," + std::to_string(index) + "]");
 }
 
-int HtmlView::caretElementIndex() {
-    const auto answer = call("caretElementIndex", "[]");
-    return answer ? answer->toInt(-1) : -1;
-}
+int HtmlView::caretElementIndex() { return intAnswer("caretElementIndex", "[]", -1); }
 
 int HtmlView::markMatches(std::string_view text) {
     // Anchor n: before, n, middle, the match's own markup, after.
     const std::string before = json::quote("<a href=\"#local\" id=\"hitlink");
     const std::string middle = json::quote("\" style=\"color: #800000; text-decoration: none; background: #80FF80\" >");
     const std::string after = json::quote("</a>");
-    const auto answer = call("markMatches", "[" + json::quote(text) + "," + before + "," + middle + "," + after + "]");
-    return answer ? answer->toInt(0) : 0;
+    return intAnswer("markMatches", "[" + json::quote(text) + "," + before + "," + middle + "," + after + "]", 0);
 }
 
 HtmlView::Landing HtmlView::goToMatch(int n) { return landingFrom(call("focusMatch", "[" + std::to_string(n) + "]")); }

@@ -179,9 +179,15 @@ private:
     std::optional<json::Value> call(std::string_view operation, const std::string& jsonArgs,
                                     bool evenWhenBusy = false);
     Element elementFrom(const std::optional<json::Value>& answer);
+    // The answer as a whole number, or `unreadable` when there is none.
+    int intAnswer(std::string_view operation, const std::string& jsonArgs, int unreadable);
+    // The answer when it is a number.
+    std::optional<int> numberAnswer(std::string_view operation, const std::string& jsonArgs);
+    // An operation on an element of the document shown: nothing for an
+    // element of another document.
+    std::optional<json::Value> callOn(Element element, std::string_view operation);
     Landing land(const std::string& jsonArgs);
     static Landing landingFrom(const std::optional<json::Value>& answer);
-    std::string arg(const Element& e) const;
     bool current(long document) const { return document == document_ && !Busy(); }
 
     void startEngine();
