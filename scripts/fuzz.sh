@@ -24,67 +24,30 @@ if ! command -v "$cxx" >/dev/null; then
   exit 1
 fi
 
-# The core sources as CMakeLists.txt gathers them: every src/**/*.cpp but the
-# windows (*_ui.cpp) and the programs' main.cpp.
-mapfile -t core < <(cd "$root" && find src -name '*.cpp' ! -name '*_ui.cpp' ! -name 'main.cpp' | LC_ALL=C sort)
 mapfile -t targets_all < <(cd "$root/fuzz" && find . -maxdepth 1 -name 'fuzz_*.cpp' | sed 's|^\./fuzz_||; s|\.cpp$||' | LC_ALL=C sort)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${targets_all[@]}"); fi
 for t in "${targets[@]}"; do
   [ -f "$root/fuzz/fuzz_$t.cpp" ] || { echo "fuzz.sh: no target $t" >&2; exit 2; }
 done
 
-# A generated ninja file keeps rebuilds incremental, headers included.
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cflags="-std=c++20 -g -O1 -Wall -Wextra -Wpedantic $sanitize -I$root/src $(pkg-config --cflags libzip)"
-libs="$(pkg-config --libs libzip)"
-{
-  echo "cxx = $cxx"
-  echo "cflags = $cflags"
-  echo "libs = $libs"
-  echo "rule cc"
-  echo "  command = \$cxx \$cflags \$extra -MMD -MF \$out.d -c \$in -o \$out"
-  echo "  depfile = \$out.d"
-  echo "  deps = gcc"
-  echo "  description = CXX \$in"
-  echo "rule link"
-  echo "  command = \$cxx \$cflags \$extra \$in -o \$out \$libs"
-  echo "  description = LINK \$out"
-  objs=()
-  for s in "${core[@]}"; do
-    o="obj/${s%.cpp}.o"
-    objs+=("$o")
-    echo "build $o: cc $root/$s"
-    echo "  extra = -fsanitize=fuzzer-no-link"
-  done
-  for t in "${targets_all[@]}"; do
-    echo "build obj/fuzz/fuzz_$t.o: cc $root/fuzz/fuzz_$t.cpp"
-    echo "  extra = -fsanitize=fuzzer-no-link"
-    echo "build fuzz_$t: link obj/fuzz/fuzz_$t.o ${objs[*]}"
-    echo "  extra = -fsanitize=fuzzer"
-  done
-  # The seed writer is an ordinary program over the same objects.
-  echo "build obj/fuzz/make_seeds.o: cc $root/fuzz/make_seeds.cpp"
-  echo "build make_seeds: link obj/fuzz/make_seeds.o ${objs[*]}"
-} >"$out/build.ninja.new"
-if ! cmp -s "$out/build.ninja.new" "$out/build.ninja" 2>/dev/null; then
-  mv "$out/build.ninja.new" "$out/build.ninja"
-else
-  rm -f "$out/build.ninja.new"
-fi
-ninja -C "$out" -j2 make_seeds "${targets[@]/#/fuzz_}"
+# CMake builds the targets and the seed writer over the core, with clang.
+[ -f "$out/CMakeCache.txt" ] ||
+  CXX="$cxx" cmake -S "$root" -B "$out" -G Ninja -DRAVELUND_GUI=OFF -DRAVELUND_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
+cmake --build "$out" --target make_seeds "${targets[@]/#/fuzz_}"
 
 # Seeds of this run only, so that two runs of different targets side by
 # side do not replace each other's.
 seeds="$out/seeds-$$"
 trap 'rm -rf "$seeds"' EXIT
-"$out/make_seeds" "$seeds"
+"$out/bin/make_seeds" "$seeds"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 log="$out/fuzz-log.txt"
 failed=()
 for t in "${targets[@]}"; do
-  bin="$out/fuzz_$t"
+  bin="$out/bin/fuzz_$t"
   dict=()
   case "$t" in xml_*|book|chapterprep) dict=(-dict="$root/fuzz/xml.dict") ;; esac
 
