@@ -17,13 +17,17 @@
 #include <unistd.h>
 
 #include <wx/app.h>
+#include <wx/dataview.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 
 #include "books.h"
 #include "platform/textconv.h"
 #include "shell/catalogue.h"
+#include "shell/mainform_ui.h"
+#include "shell/program_ui.h"
 #include "viewer/htmlview_ui.h"
+#include "viewer/showbookform_ui.h"
 
 namespace bench {
 
@@ -78,6 +82,46 @@ inline std::filesystem::path installBook(const std::filesystem::path& home, cons
     list.Add(std::move(record));
     saveLibraryFile(list, (library / "library.bin").string());
     return folder;
+}
+
+// Shows the library window and waits until it is on screen.
+inline void showLibrary(ProgramWindows& windows) {
+    windows.MainForm->Show();
+    while (!windows.MainForm->IsShownOnScreen()) dispatch();
+}
+
+// Opens the book of the library's first row, at `folder`, and runs body in
+// the reading window's loop as soon as the window is shown; closes the book
+// after it, back to the library.
+inline void readBook(ProgramWindows& windows, const std::filesystem::path& folder,
+                     const std::function<void(TShowBookForm&)>& body) {
+    TShowBookForm& form = *windows.ShowBookForm;
+    auto onShow = [&](wxShowEvent& e) {
+        e.Skip();
+        if (!e.IsShown()) return;
+        form.CallAfter([&] {
+            body(form);
+            form.Close();
+        });
+    };
+    form.Bind(wxEVT_SHOW, onShow);
+    windows.MainForm->ListView1->SelectRow(0);
+    windows.MainForm->openBook(folder.string());
+    form.Unbind(wxEVT_SHOW, onShow);
+}
+
+// Reads the book as readBook does; the milliseconds from Enter to its first
+// chapter shown.
+inline double timeToFirstChapter(ProgramWindows& windows, const std::filesystem::path& folder,
+                                 const std::function<void(TShowBookForm&)>& body = {}) {
+    double shownMs = -1;
+    const auto start = Clock::now();
+    readBook(windows, folder, [&](TShowBookForm& form) {
+        while (!form.book || form.EmbeddedWB1->Busy()) dispatch();
+        shownMs = msSince(start);
+        if (body) body(form);
+    });
+    return shownMs;
 }
 
 // Resident memory of this process and of every process it started.

@@ -38,35 +38,11 @@ void print(const char* when, const bench::FamilyMemory& memory) {
                 children.empty() ? "none" : children.c_str());
 }
 
-// Opens the book from the library: the milliseconds from Enter to its first
-// chapter shown; while open (with reading), what read(form) does.
-double openBook(ProgramWindows& windows, const fs::path& folder, const std::function<void(TShowBookForm&)>& read) {
-    TShowBookForm& form = *windows.ShowBookForm;
-    double shownMs = -1;
-    const auto start = bench::Clock::now();
-    auto onShow = [&](wxShowEvent& e) {
-        e.Skip();
-        if (!e.IsShown()) return;
-        form.CallAfter([&] {
-            while (!form.book || form.EmbeddedWB1->Busy()) bench::dispatch();
-            shownMs = bench::msSince(start);
-            read(form);
-            form.Close();
-        });
-    };
-    form.Bind(wxEVT_SHOW, onShow);
-    windows.MainForm->ListView1->SelectRow(0);
-    windows.MainForm->openBook(folder.string());
-    form.Unbind(wxEVT_SHOW, onShow);
-    return shownMs;
-}
-
 void run(const fs::path& home) {
     {
         const auto start = bench::Clock::now();
         ProgramWindows windows("");
-        windows.MainForm->Show();
-        while (!windows.MainForm->IsShownOnScreen()) bench::dispatch();
+        bench::showLibrary(windows);
         std::printf("from the start to the library shown, the library empty: %.0f ms\n", bench::msSince(start));
     }
     fixture::Book book = fixture::sampleBook(kChapters);
@@ -76,17 +52,16 @@ void run(const fs::path& home) {
     const fs::path folder = bench::installBook(home, "Centoventi.epub", book);
 
     ProgramWindows windows("");
-    windows.MainForm->Show();
-    while (!windows.MainForm->IsShownOnScreen()) bench::dispatch();
+    bench::showLibrary(windows);
     const bench::FamilyMemory before = settled();
     print("the library shown, before any book", before);
-    const double first = openBook(windows, folder, [](TShowBookForm& form) {
+    const double first = bench::timeToFirstChapter(windows, folder, [](TShowBookForm& form) {
         while (!form.paginated()) bench::dispatch();
         print("a book of 120 chapters open, its pages counted", settled());
     });
     const bench::FamilyMemory after = settled();
     print("back in the library after it", after);
-    const double again = openBook(windows, folder, [](TShowBookForm&) {});
+    const double again = bench::timeToFirstChapter(windows, folder);
     std::printf("from Enter to the first chapter shown: %.0f ms at the first opening, %.0f ms at a reopening "
                 "(goal: under 500 ms)\n", first, again);
     std::printf("goal with the library shown: no other process, and within 1.1 times the program's own process\n");

@@ -18,28 +18,6 @@ namespace {
 
 constexpr int kChapters = 500;
 
-// Opens the book and returns the milliseconds until the reading window's
-// first chapter has loaded.
-double openOnce(ProgramWindows& windows, const std::string& folder) {
-    TShowBookForm& form = *windows.ShowBookForm;
-    double elapsed = -1;
-    const auto start = bench::Clock::now();
-    auto onShow = [&](wxShowEvent& e) {
-        e.Skip();
-        if (!e.IsShown()) return;
-        form.CallAfter([&] {
-            while (form.EmbeddedWB1->Busy() || !form.book) bench::dispatch();
-            elapsed = bench::msSince(start);
-            form.Close();
-        });
-    };
-    form.Bind(wxEVT_SHOW, onShow);
-    windows.MainForm->ListView1->SelectRow(0);
-    windows.MainForm->openBook(folder);
-    form.Unbind(wxEVT_SHOW, onShow);
-    return elapsed;
-}
-
 void run(const fs::path& home) {
     fixture::Book book = fixture::sampleBook(kChapters);
     book.title = "Grande";
@@ -49,11 +27,10 @@ void run(const fs::path& home) {
     const fs::path folder = bench::installBook(home, "Grande.epub", book);
 
     ProgramWindows windows("");
-    windows.MainForm->Show();
-    while (!windows.MainForm->IsShownOnScreen()) bench::dispatch();
+    bench::showLibrary(windows);
     std::printf("first opening of %d chapters (with preparation): %.0f ms (goal: under 1500 ms)\n", kChapters,
-                openOnce(windows, folder.string()));
-    std::printf("second opening: %.0f ms (goal: under 500 ms)\n", openOnce(windows, folder.string()));
+                bench::timeToFirstChapter(windows, folder));
+    std::printf("second opening: %.0f ms (goal: under 500 ms)\n", bench::timeToFirstChapter(windows, folder));
 }
 
 }  // namespace

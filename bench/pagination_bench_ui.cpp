@@ -42,32 +42,22 @@ struct Counting {
 Counting countPages(const fs::path& folder) {
     Counting counting;
     ProgramWindows windows("");
-    windows.MainForm->Show();
-    while (!windows.MainForm->IsShownOnScreen()) bench::dispatch();
-    TShowBookForm& form = *windows.ShowBookForm;
-    auto onShow = [&](wxShowEvent& e) {
-        e.Skip();
-        if (!e.IsShown()) return;
-        form.CallAfter([&] {
-            while (!form.IsShownOnScreen() || !form.IsActive()) bench::dispatch();
-            const auto start = bench::Clock::now();
-            auto sampled = start;
-            while (!form.paginated()) {
-                bench::dispatch();
-                if (bench::Clock::now() - sampled > std::chrono::milliseconds(100)) {
-                    counting.peakMiB = std::max(counting.peakMiB, bench::familyMemory().totalMiB);
-                    sampled = bench::Clock::now();
-                }
+    bench::showLibrary(windows);
+    bench::readBook(windows, folder, [&](TShowBookForm& form) {
+        while (!form.IsShownOnScreen() || !form.IsActive()) bench::dispatch();
+        const auto start = bench::Clock::now();
+        auto sampled = start;
+        while (!form.paginated()) {
+            bench::dispatch();
+            if (bench::Clock::now() - sampled > std::chrono::milliseconds(100)) {
+                counting.peakMiB = std::max(counting.peakMiB, bench::familyMemory().totalMiB);
+                sampled = bench::Clock::now();
             }
-            counting.ms = bench::msSince(start);
-            counting.peakMiB = std::max(counting.peakMiB, bench::familyMemory().totalMiB);
-            counting.viewSize = form.EmbeddedWB1->GetSize();
-            form.Close();
-        });
-    };
-    form.Bind(wxEVT_SHOW, onShow);
-    windows.MainForm->ListView1->SelectRow(0);
-    windows.MainForm->openBook(folder.string());
+        }
+        counting.ms = bench::msSince(start);
+        counting.peakMiB = std::max(counting.peakMiB, bench::familyMemory().totalMiB);
+        counting.viewSize = form.EmbeddedWB1->GetSize();
+    });
     return counting;
 }
 

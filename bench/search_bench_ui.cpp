@@ -73,22 +73,12 @@ void run(const fs::path& home) {
     wxSize viewSize;
     {
         ProgramWindows windows("");
-        windows.MainForm->Show();
-        while (!windows.MainForm->IsShownOnScreen()) bench::dispatch();
-        TShowBookForm& form = *windows.ShowBookForm;
-        auto onShow = [&](wxShowEvent& e) {
-            e.Skip();
-            if (!e.IsShown()) return;
-            form.CallAfter([&] {
-                while (!form.paginated()) bench::dispatch();
-                viewSize = form.EmbeddedWB1->GetSize();
-                searchAndFollow(form, *windows.SearchInBookForm);
-                form.Close();
-            });
-        };
-        form.Bind(wxEVT_SHOW, onShow);
-        windows.MainForm->ListView1->SelectRow(0);
-        windows.MainForm->openBook(folder.string());
+        bench::showLibrary(windows);
+        bench::readBook(windows, folder, [&](TShowBookForm& form) {
+            while (!form.paginated()) bench::dispatch();
+            viewSize = form.EmbeddedWB1->GetSize();
+            searchAndFollow(form, *windows.SearchInBookForm);
+        });
     }
     std::printf("every chapter loaded once into a bare view: %.0f ms\n",
                 bench::loadEveryChapter(folder / "OEBPS", kChapters, viewSize, false));

@@ -14,6 +14,17 @@ void focusRow(wxDataViewListCtrl* list, int row) {
     list->EnsureVisible(item);
 }
 
+void actOnEnter(wxDataViewListCtrl* list, std::function<void()> action) {
+    list->Bind(wxEVT_KEY_DOWN, [action](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
+            action();
+            return;
+        }
+        event.Skip();
+    });
+    list->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [action](wxDataViewEvent&) { action(); });
+}
+
 void selectCursorRowOnFocus(wxDataViewListCtrl* list) {
     list->Bind(wxEVT_SET_FOCUS, [list](wxFocusEvent& event) {
         event.Skip();

@@ -51,8 +51,7 @@ TbookmarkForm::TbookmarkForm(wxWindow* parent, ProgramWindows& windows)
     ListView1->AppendTextColumn(wxS("Pagina"), wxDATAVIEW_CELL_INERT, 100);
     nameForScreenReader(ListView1, wxS("Segnalibri"));
     selectCursorRowOnFocus(ListView1);
-    ListView1->Bind(wxEVT_KEY_DOWN, &TbookmarkForm::ListView1KeyDown, this);
-    ListView1->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent&) { Vaia1Click(); });
+    actOnEnter(ListView1, [this] { Vaia1Click(); });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(ListView1, 1, wxEXPAND);
     SetSizer(sizer);
@@ -123,15 +122,6 @@ void TbookmarkForm::finish(bool chosen) {
 int TbookmarkForm::selectedRow() const {
     const wxDataViewItem item = ListView1->GetSelection();
     return item.IsOk() ? ListView1->ItemToRow(item) : -1;
-}
-
-void TbookmarkForm::ListView1KeyDown(wxKeyEvent& event) {
-    // Enter goes to the bookmark; the list must not act on it as well.
-    if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
-        Vaia1Click();
-        return;
-    }
-    event.Skip();
 }
 
 void TbookmarkForm::Vaia1Click() {

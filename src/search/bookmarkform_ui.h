@@ -50,7 +50,6 @@ private:
     void Modifica1Click();
     void Elimina1Click();
     void Eliminatutti1Click();
-    void ListView1KeyDown(wxKeyEvent& event);
     void finish(bool chosen);
     int selectedRow() const;
 

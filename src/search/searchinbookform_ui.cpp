@@ -51,8 +51,7 @@ TSearchInBookForm::TSearchInBookForm(wxWindow* parent, ProgramWindows& windows)
     Button3->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); });
     SetEscapeId(Button3->GetId());
     closeWithAltF4(this);
-    ListView1->Bind(wxEVT_KEY_DOWN, &TSearchInBookForm::ListView1KeyDown, this);
-    ListView1->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent&) { chooseSelectedRow(); });
+    actOnEnter(ListView1, [this] { chooseSelectedRow(); });
     // Each showing starts in the field, its text selected for a new one.
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         event.Skip();
@@ -150,15 +149,6 @@ void TSearchInBookForm::searchCounted(const std::string& text) {
     for (const booksearch::ResultRow& row : found.rows) addRecordToList(row.title, row.page);
     ListView1->Thaw();
     focusRow(ListView1, 0);
-}
-
-void TSearchInBookForm::ListView1KeyDown(wxKeyEvent& event) {
-    // Enter follows the hit; the list must not act on it as well.
-    if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
-        chooseSelectedRow();
-        return;
-    }
-    event.Skip();
 }
 
 void TSearchInBookForm::chooseSelectedRow() {

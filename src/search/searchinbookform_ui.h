@@ -44,7 +44,6 @@ private:
     void Search();
     // Searches the book for text, the pages being counted.
     void searchCounted(const std::string& text);
-    void ListView1KeyDown(wxKeyEvent& event);
     void chooseSelectedRow();
 
     ProgramWindows& windows_;

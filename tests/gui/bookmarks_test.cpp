@@ -36,15 +36,7 @@ protected:
     // Runs "Apri segnalibri"; act runs inside the window's modal loop.
     void inBookmarks(TShowBookForm& form, const std::function<void(TbookmarkForm&)>& act) {
         TbookmarkForm& marks = *windows_->bookmarkForm;
-        bool acted = false;
-        marks.CallAfter([&] {
-            ASSERT_TRUE(gui::waitFor([&] { return marks.IsShownOnScreen() && gui::hasFocus(marks.ListView1); }));
-            acted = true;
-            act(marks);
-        });
-        gui::menuCommand(form, wxS("Segnalibri"), wxS("Apri segnalibri"));
-        EXPECT_TRUE(acted);
-        EXPECT_FALSE(marks.IsShown());
+        inWindow(form, marks, wxS("Segnalibri"), wxS("Apri segnalibri"), marks.ListView1, [&] { act(marks); });
     }
     static std::vector<std::string> rows(wxDataViewListCtrl* list) {
         std::vector<std::string> out;

@@ -23,20 +23,6 @@ protected:
         return gui::waitFor([&] { return form.paginated(); }, std::chrono::seconds(40));
     }
     static int pages(TShowBookForm& form) { return pagination::totalPages(form.totalBookSize, form.pageHeight()); }
-    // Runs a dialog command; act runs inside the dialog's modal loop once it
-    // is on screen and must close it.
-    static void inDialog(TShowBookForm& form, wxDialog* dialog, const wxString& menuName, const wxString& item,
-                         const std::function<void()>& act) {
-        bool acted = false;
-        dialog->CallAfter([&] {
-            ASSERT_TRUE(gui::waitFor([&] { return dialog->IsShownOnScreen(); }));
-            acted = true;
-            act();
-        });
-        gui::menuCommand(form, menuName, item);
-        EXPECT_TRUE(acted);
-        EXPECT_FALSE(dialog->IsShown());
-    }
 };
 
 }  // namespace
@@ -95,7 +81,7 @@ TEST_F(Pages, GoingToAPageLandsThereAndAnInvalidPageKeepsTheDialogOpen) {
         ASSERT_TRUE(paginated(form));
         TpageForm* dialog = windows_->pageForm;
         const int target = pages(form) - 1;
-        inDialog(form, dialog, wxS("Cerca"), wxS("Vai a pagina"), [&] {
+        inWindow(form, *dialog, wxS("Cerca"), wxS("Vai a pagina"), nullptr, [&] {
             EXPECT_EQ(dialog->GetTitle(), wxS("Vai a pagina"));
             EXPECT_TRUE(gui::hasFocus(dialog->Edit1));
             EXPECT_EQ(dialog->maxpage, pages(form));
@@ -133,7 +119,7 @@ TEST_F(Pages, GoingToAPageLandsThereAndAnInvalidPageKeepsTheDialogOpen) {
         })) << form.GetTitle();
 
         // The page of the last use stays in the field, selected.
-        inDialog(form, dialog, wxS("Cerca"), wxS("Vai a pagina"), [&] {
+        inWindow(form, *dialog, wxS("Cerca"), wxS("Vai a pagina"), nullptr, [&] {
             EXPECT_EQ(dialog->Edit1->GetValue(), wxString::Format("%d", target));
             EXPECT_EQ(dialog->Edit1->GetStringSelection(), dialog->Edit1->GetValue());
             gui::click(dialog->Button2);
@@ -147,7 +133,7 @@ TEST_F(Pages, TheInformationWindowTellsThePagesAndClosesWithEsc) {
         ASSERT_TRUE(paginated(form));
         ASSERT_TRUE(gui::waitFor([&] { return landedOn(form, "Capitolo 1"); }));
         TinfobookForm* info = windows_->infobookForm;
-        inDialog(form, info, wxS("Leggi"), wxS("Informazioni libro"), [&] {
+        inWindow(form, *info, wxS("Leggi"), wxS("Informazioni libro"), nullptr, [&] {
             EXPECT_EQ(info->GetTitle(), wxS("Informazioni libro"));
             EXPECT_EQ(info->GetSize(), wxSize(480, 503));
             EXPECT_EQ(info->Memo1->GetValue(),

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <wx/dataview.h>
+#include <wx/toplevel.h>
 
 #include "books.h"
 #include "harness.h"
@@ -63,6 +64,24 @@ protected:
         windows_->MainForm->openBook(bookFolder().string());
         form.Unbind(wxEVT_SHOW, onShow);
         EXPECT_TRUE(done);
+    }
+
+    // Runs an item of the reading window's menu that shows `window` modally;
+    // act runs inside its modal loop once it is on screen, with the focus in
+    // `focused` when one is given, and must close it.
+    static void inWindow(TShowBookForm& form, wxTopLevelWindow& window, const wxString& menuName,
+                         const wxString& item, wxWindow* focused, const std::function<void()>& act) {
+        bool acted = false;
+        window.CallAfter([&] {
+            ASSERT_TRUE(gui::waitFor([&] { return window.IsShownOnScreen() && (!focused || gui::hasFocus(focused)); }));
+            acted = true;
+            act();
+        });
+        gui::menuCommand(form, menuName, item);
+        EXPECT_TRUE(acted);
+        EXPECT_FALSE(window.IsShown());
+        // What the window manager does when the window closes.
+        form.Raise();
     }
 
     static std::string script(TShowBookForm& form, const std::string& js) {

@@ -38,17 +38,7 @@ protected:
     // screen with the focus in its field, and must close it.
     void inSearch(TShowBookForm& form, const std::function<void(TSearchInBookForm&)>& act) {
         TSearchInBookForm& search = *windows_->SearchInBookForm;
-        bool acted = false;
-        search.CallAfter([&] {
-            ASSERT_TRUE(gui::waitFor([&] { return search.IsShownOnScreen() && gui::hasFocus(search.Edit1); }));
-            acted = true;
-            act(search);
-        });
-        gui::menuCommand(form, wxS("Cerca"), wxS("Trova nel libro"));
-        EXPECT_TRUE(acted);
-        EXPECT_FALSE(search.IsShown());
-        // What the window manager does when the window closes.
-        form.Raise();
+        inWindow(form, search, wxS("Cerca"), wxS("Trova nel libro"), search.Edit1, [&] { act(search); });
     }
     static void searchFor(TSearchInBookForm& search, const wxString& text) {
         search.Edit1->ChangeValue(text);
