@@ -68,6 +68,16 @@ inline int run(int argc, char** argv, std::function<void(const std::filesystem::
     return wxEntry(argc, argv);
 }
 
+// A book of n chapters, each with `lines` paragraphs of filler text.
+inline fixture::Book fillerBook(int chapters, int lines) {
+    fixture::Book book = fixture::sampleBook(chapters);
+    for (auto& chapter : book.chapters)
+        for (int i = 0; i < lines; ++i)
+            chapter.body += "<p>Testo di riempimento del capitolo, con qualche parola in pi\xC3\xB9, riga " +
+                            std::to_string(i) + ".</p>\n";
+    return book;
+}
+
 // Unpacks the book into the library of home as folder `name` and makes it
 // the catalogue's only entry; returns its folder.
 inline std::filesystem::path installBook(const std::filesystem::path& home, const std::string& name,

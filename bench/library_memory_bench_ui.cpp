@@ -45,11 +45,7 @@ void run(const fs::path& home) {
         bench::showLibrary(windows);
         std::printf("from the start to the library shown, the library empty: %.0f ms\n", bench::msSince(start));
     }
-    fixture::Book book = fixture::sampleBook(kChapters);
-    for (auto& chapter : book.chapters)
-        for (int i = 0; i < 60; ++i)
-            chapter.body += "<p>Testo di riempimento del capitolo, riga " + std::to_string(i) + ".</p>\n";
-    const fs::path folder = bench::installBook(home, "Centoventi.epub", book);
+    const fs::path folder = bench::installBook(home, "Centoventi.epub", bench::fillerBook(kChapters, 60));
 
     ProgramWindows windows("");
     bench::showLibrary(windows);

@@ -19,11 +19,8 @@ namespace {
 constexpr int kChapters = 500;
 
 void run(const fs::path& home) {
-    fixture::Book book = fixture::sampleBook(kChapters);
+    fixture::Book book = bench::fillerBook(kChapters, 40);
     book.title = "Grande";
-    for (auto& chapter : book.chapters)
-        for (int i = 0; i < 40; ++i)
-            chapter.body += "<p>Testo di riempimento del capitolo, riga " + std::to_string(i) + ".</p>\n";
     const fs::path folder = bench::installBook(home, "Grande.epub", book);
 
     ProgramWindows windows("");

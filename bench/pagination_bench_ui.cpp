@@ -22,15 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fixture::Book book(int chapters) {
-    fixture::Book b = fixture::sampleBook(chapters);
-    for (auto& chapter : b.chapters)
-        for (int i = 0; i < 60; ++i)
-            chapter.body += "<p>Testo di riempimento del capitolo, con qualche parola in più, riga " +
-                            std::to_string(i) + ".</p>\n";
-    return b;
-}
-
 struct Counting {
     double ms = -1;
     double peakMiB = 0;
@@ -71,7 +62,7 @@ double median(std::vector<double> values) {
 // timings vary from one run to the next, and their medians are compared.
 // Returns the peak memory.
 double measure(const fs::path& home, int chapters, int repetitions) {
-    const fs::path folder = bench::installBook(home, "Libro" + std::to_string(chapters) + ".epub", book(chapters));
+    const fs::path folder = bench::installBook(home, "Libro" + std::to_string(chapters) + ".epub", bench::fillerBook(chapters, 60));
     std::vector<double> counted, limits;
     double peak = 0;
     for (int r = 0; r < repetitions; ++r) {

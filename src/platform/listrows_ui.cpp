@@ -4,6 +4,21 @@
 
 #include <wx/dataview.h>
 
+#include "platform/desktop_ui.h"
+
+wxDataViewListCtrl* createPageList(wxWindow* parent, const wxString& name, int pageColumnWidth,
+                                   std::function<void()> onEnter) {
+    auto* list = new wxDataViewListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                        wxDV_SINGLE | wxDV_ROW_LINES);
+    list->SetFont(wxFont(wxFontInfo(wxSize(0, 15)).FaceName(wxS("Verdana")).Bold()));
+    list->AppendTextColumn(wxS("Titolo"), wxDATAVIEW_CELL_INERT, 690);
+    list->AppendTextColumn(wxS("Pagina"), wxDATAVIEW_CELL_INERT, pageColumnWidth);
+    nameForScreenReader(list, name);
+    selectCursorRowOnFocus(list);
+    actOnEnter(list, std::move(onEnter));
+    return list;
+}
+
 void focusRow(wxDataViewListCtrl* list, int row) {
     list->SetFocus();
     const int rows = list->GetItemCount();

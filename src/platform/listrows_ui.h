@@ -5,6 +5,15 @@
 #include <functional>
 
 class wxDataViewListCtrl;
+class wxString;
+class wxWindow;
+
+// The list of a window of titles and their pages (the bookmarks, the hits
+// of a search): bold Verdana, the columns "Titolo" and "Pagina", the name
+// the screen reader speaks, the row with the cursor selected when it takes
+// the focus, and Enter or a double click on a row running onEnter.
+wxDataViewListCtrl* createPageList(wxWindow* parent, const wxString& name, int pageColumnWidth,
+                                   std::function<void()> onEnter);
 
 // Gives the list the focus on this row (the last one when fewer), selected.
 void focusRow(wxDataViewListCtrl* list, int row);

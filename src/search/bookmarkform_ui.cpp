@@ -44,14 +44,7 @@ TbookmarkForm::TbookmarkForm(wxWindow* parent, ProgramWindows& windows)
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { finish(false); }, ID_Tornaallibro1);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { finish(false); });
 
-    ListView1 = new wxDataViewListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                       wxDV_SINGLE | wxDV_ROW_LINES);
-    ListView1->SetFont(wxFont(wxFontInfo(wxSize(0, 15)).FaceName(wxS("Verdana")).Bold()));
-    ListView1->AppendTextColumn(wxS("Titolo"), wxDATAVIEW_CELL_INERT, 690);
-    ListView1->AppendTextColumn(wxS("Pagina"), wxDATAVIEW_CELL_INERT, 100);
-    nameForScreenReader(ListView1, wxS("Segnalibri"));
-    selectCursorRowOnFocus(ListView1);
-    actOnEnter(ListView1, [this] { Vaia1Click(); });
+    ListView1 = createPageList(this, wxS("Segnalibri"), 100, [this] { Vaia1Click(); });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(ListView1, 1, wxEXPAND);
     SetSizer(sizer);

@@ -32,13 +32,7 @@ TSearchInBookForm::TSearchInBookForm(wxWindow* parent, ProgramWindows& windows)
         row->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
     panel->SetSizer(row);
 
-    ListView1 = new wxDataViewListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                       wxDV_SINGLE | wxDV_ROW_LINES);
-    ListView1->SetFont(wxFont(wxFontInfo(wxSize(0, 15)).FaceName(wxS("Verdana")).Bold()));
-    ListView1->AppendTextColumn(wxS("Titolo"), wxDATAVIEW_CELL_INERT, 690);
-    ListView1->AppendTextColumn(wxS("Pagina"), wxDATAVIEW_CELL_INERT, 150);
-    nameForScreenReader(ListView1, wxS("Risultati della ricerca"));
-    selectCursorRowOnFocus(ListView1);
+    ListView1 = createPageList(this, wxS("Risultati della ricerca"), 150, [this] { chooseSelectedRow(); });
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(panel, 0, wxEXPAND);
@@ -51,7 +45,6 @@ TSearchInBookForm::TSearchInBookForm(wxWindow* parent, ProgramWindows& windows)
     Button3->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); });
     SetEscapeId(Button3->GetId());
     closeWithAltF4(this);
-    actOnEnter(ListView1, [this] { chooseSelectedRow(); });
     // Each showing starts in the field, its text selected for a new one.
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         event.Skip();

@@ -26,9 +26,6 @@ public:
     ChapterMeasurer(const ChapterMeasurer&) = delete;
     ChapterMeasurer& operator=(const ChapterMeasurer&) = delete;
 
-    // Starts the measuring process, if it is not running, so that it is
-    // ready when the first chapter is asked for.
-    bool prepare();  // false when it cannot run
     // Measures the chapter file at this size, with the reader's zoom and
     // colour scheme laid over it as the reading view lays them; a later call
     // replaces the request of an earlier one whose answer has not come yet.
@@ -40,6 +37,8 @@ public:
     void stop();
 
 private:
+    // Starts the measuring process, if it is not running.
+    bool prepare();  // false when it cannot run
     struct Process;
     std::unique_ptr<Process> process_;
 };

@@ -157,10 +157,10 @@ void TShowBookForm::ShowModal() {
 }
 
 void TShowBookForm::FormShow() {
-    // The web engines take a while to start: they do so while the book is
-    // being opened.
+    // The web engine takes a while to start: it does so while the book is
+    // being opened. The measuring process waits for the first chapter to be
+    // shown: started with it, it made the reader wait longer for it.
     EmbeddedWB1->prepare();
-    measurer_->prepare();
     activated_ = false;
     mywsstate = 3;
     bookmarksLoaded_ = false;
