@@ -83,7 +83,7 @@ TEST(DamagedBooks, ATruncatedArchiveIsRefusedAndTheSweepLeavesTheLibraryAsItWas)
         std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, cut);
         zipextract::ZipExtractor extractor;
         const UnpackedBook book = unpackBook(extractor, file.string(), library.string());
-        EXPECT_FALSE(book.ok);
+        EXPECT_EQ(book.result.kind, ResultKind::NotABook);
         sweepBookFolders(catalogue, library.string());
         EXPECT_EQ(tree(library), before);
         EXPECT_EQ(fileio::readWholeFile(library / kLibraryFileName), libraryBytes);
