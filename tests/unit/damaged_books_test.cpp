@@ -299,7 +299,7 @@ TEST_F(SmallDisk, TheCatalogueKeepsItsOldContent) {
     EXPECT_THROW(saveLibraryFile(bigger, path), fileio::FileError);
     EXPECT_EQ(fileio::readWholeFile(path), before);
     TlibRecordList loaded;
-    EXPECT_EQ(loadLibraryFile(loaded, path), CatalogueLoad::Loaded);
+    EXPECT_TRUE(loadLibraryFile(loaded, path));
     EXPECT_EQ(loaded.Count(), 1u);
     expectNoTemporaryFile(root());
 }
