@@ -526,9 +526,11 @@ void TShowBookForm::setIndexView() {
 
 void TShowBookForm::openAutoBookmark() {
     const epub::TMySpineList& spine = book->MySpineList;
-    if (const auto position = readingposition::readReadingPosition(epubFolder, spine.Count())) {
-        autobookmarkoffset = position->offset;
-        currentSpine = position->spine;
+    // Without a position of this book to go back to, it opens at its start.
+    if (readingposition::ReadingPosition position;
+        readingposition::readReadingPosition(epubFolder, spine.Count(), position)) {
+        autobookmarkoffset = position.offset;
+        currentSpine = position.spine;
         loadautoBookmark = true;
         EmbeddedWB1->NavigateHref(epubfolderdoc, spine.Get(currentSpine).Value);
         return;

@@ -218,7 +218,8 @@ TEST(DamagedBooks, AReadingPositionThatCannotBeWrittenThrowsAndKeepsTheBook) {
 
     fs::create_directory(book / readingposition::kFileName);
     EXPECT_THROW(readingposition::writeReadingPosition(book.string(), {10, 0}), fileio::FileError);
-    EXPECT_FALSE(readingposition::readReadingPosition(book.string(), 1).has_value());
+    readingposition::ReadingPosition position;
+    EXPECT_EQ(readingposition::readReadingPosition(book.string(), 1, position).kind, ResultKind::Unreadable);
     fs::remove(book / readingposition::kFileName);
     EXPECT_EQ(tree(book), before);
 
@@ -310,7 +311,9 @@ TEST_F(SmallDisk, TheReadingPositionKeepsItsOldContent) {
     readingposition::writeReadingPosition(book, {120, 1});
     fill();
     EXPECT_THROW(readingposition::writeReadingPosition(book, {999, 2}), fileio::FileError);
-    EXPECT_EQ(readingposition::readReadingPosition(book, 3), (readingposition::ReadingPosition{120, 1}));
+    readingposition::ReadingPosition position;
+    ASSERT_TRUE(readingposition::readReadingPosition(book, 3, position));
+    EXPECT_EQ(position, (readingposition::ReadingPosition{120, 1}));
     expectNoTemporaryFile(root());
 }
 
