@@ -176,13 +176,19 @@ void TShowBookForm::FormShow() {
     const epub::FillIndexResult read =
         epub::FillIndex(epubFolder, XmlScanner1, book->MySpineList, book->MyIndexList, epubfolderdoc);
     // A table of contents that cannot be read leaves the tree as it was.
-    if (!read.error.empty()) throw std::runtime_error(read.error);
+    if (!read.toc) {
+        reportFailure(read.toc, this);
+        return;
+    }
     setIndexView();
     // A package folder outside the book (a container naming "../x.opf")
     // would have the preparation write outside it.
     const bool packageInBook = !epubfolderdoc.empty() && (fileio::isInsideFolder(epubfolderdoc, epubFolder) ||
                                                           epubfolderdoc == epubFolder + "/");
-    if (!packageInBook) throw std::runtime_error("Il libro non ha un documento di pacchetto leggibile");
+    if (!packageInBook) {
+        reportFailure({ResultKind::NoPackage, epubFolder}, this);
+        return;
+    }
     // Chapters or a style sheet that cannot be written must not keep the
     // reader from the book: what can be read is shown, the error after it.
     std::string preparationError;

@@ -130,7 +130,7 @@ TEST(DamagedBooks, BookDocumentsInUtf16AreReadLikeTheirUtf8Twins) {
         Read r;
         epub::title_and_creator(book.string(), r.title, r.author);
         epub::TXmlScanner scanner;
-        EXPECT_TRUE(epub::FillIndex(book.string(), scanner, r.spine, r.index, r.packageFolder).error.empty());
+        EXPECT_TRUE(epub::FillIndex(book.string(), scanner, r.spine, r.index, r.packageFolder).toc);
         return r;
     };
     fixture::Book sample = fixture::sampleBook(2);
