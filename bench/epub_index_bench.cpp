@@ -94,7 +94,7 @@ int main() {
         epub::readTableOfContents(scanner, (book / "OEBPS" / "toc.ncx").string(), spineOnly, tocOnly);
         bestToc = std::min(bestToc, millisecondsSince(start));
 
-        ok = ok && result.ncxFound && result.error.empty() && spine.Count() == kChapters &&
+        ok = ok && result.ncxFound && result.toc && spine.Count() == kChapters &&
              index.Count() == kChapters && index.Get(kChapters - 1).spineIndex == kChapters - 1;
     }
     std::filesystem::remove_all(book);

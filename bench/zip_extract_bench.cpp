@@ -147,15 +147,15 @@ int main() {
 
         auto start = std::chrono::steady_clock::now();
         zipextract::ZipExtractor extractor;
-        if (extractor.open(book.string()) != zipextract::OpenStatus::Ok) {
+        if (!extractor.open(book.string())) {
             std::fprintf(stderr, "cannot open the test book\n");
             return 1;
         }
-        const zipextract::ExtractResult r = extractor.extractAll(ours.string());
+        const Result r = extractor.extractAll(ours.string());
         extractor.close();
         const double oursTime = seconds(std::chrono::steady_clock::now() - start);
-        if (!r.ok()) {
-            std::fprintf(stderr, "extraction failed at %s: %s\n", r.entryName.c_str(), r.detail.c_str());
+        if (!r) {
+            std::fprintf(stderr, "extraction failed: %s\n", r.description().c_str());
             return 1;
         }
         ::sync();

@@ -60,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(dispatched == spine.Count());
     check(epubfolderdoc.empty() || epubfolderdoc.back() == '/');
     if (epubfolderdoc.empty()) check(spine.Empty() && index.Empty() && !result.ncxFound && !result.navRead);
-    if (result.error.empty()) checkFinished(index, spine);
+    if (result.toc) checkFinished(index, spine);
 
     // The same scanner reads the NCX again, as the reading window does when
     // a second book is opened; then the navigation document on its own.
     epub::TMyIndexList ncxIndex;
-    if (epub::readTableOfContentsFromBuffer(scanner, parts[2], spine, ncxIndex).empty())
+    if (epub::readTableOfContentsFromBuffer(scanner, parts[2], spine, ncxIndex))
         checkFinished(ncxIndex, spine);
 
     epub::TXmlParser parser;

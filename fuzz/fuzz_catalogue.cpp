@@ -32,20 +32,20 @@ bool sameRecords(const TlibRecordList& a, const TlibRecordList& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     TlibRecordList list;
-    const CatalogueLoad load = decodeCatalogue(bytes, list);
-    check(load == CatalogueLoad::Loaded || load == CatalogueLoad::WrongMagic);
-    if (load == CatalogueLoad::WrongMagic) check(list.Empty());
+    const Result load = decodeCatalogue(bytes, list);
+    check(load || load.kind == ResultKind::NotACatalogue);
+    if (!load) check(list.Empty());
 
     const auto path = fuzzsupport::scratchFolder() / kLibraryFileName;
     fuzzsupport::writeFile(path, bytes);
     TlibRecordList fromFile;
-    check(loadLibraryFile(fromFile, path.string()) == load);
+    check(loadLibraryFile(fromFile, path.string()).kind == load.kind);
     check(sameRecords(list, fromFile));
-    if (load != CatalogueLoad::Loaded) return 0;
+    if (!load) return 0;
 
     const std::string encoded = encodeCatalogue(list);
     TlibRecordList again;
-    check(decodeCatalogue(encoded, again) == CatalogueLoad::Loaded);
+    check(static_cast<bool>(decodeCatalogue(encoded, again)));
     check(sameRecords(list, again));
     check(encodeCatalogue(again) == encoded);
 

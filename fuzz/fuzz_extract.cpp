@@ -44,10 +44,9 @@ std::vector<std::string> absoluteEntryNames(const fs::path& archive) {
     return names;
 }
 
-bool refusedBeforeWriting(zipextract::ExtractStatus s) {
-    using zipextract::ExtractStatus;
-    return s == ExtractStatus::UnsafePath || s == ExtractStatus::SymbolicLink || s == ExtractStatus::TooLarge ||
-           s == ExtractStatus::Encrypted || s == ExtractStatus::UnsupportedMethod;
+bool refusedBeforeWriting(ResultKind k) {
+    return k == ResultKind::UnsafePath || k == ResultKind::SymbolicLink || k == ResultKind::TooLarge ||
+           k == ResultKind::Encrypted || k == ResultKind::UnsupportedMethod;
 }
 
 void checkConfined(const fs::path& scratch, const fs::path& target, const std::set<fs::path>& allowed) {
@@ -82,26 +81,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     zipextract::ZipExtractor extractor;
-    if (extractor.open(archive.string()) != zipextract::OpenStatus::Ok) {
+    if (!extractor.open(archive.string())) {
         check(!extractor.isOpen() && extractor.entryCount() == 0, "a failed open left an archive open");
         return 0;
     }
-    const zipextract::ExtractResult result = extractor.extractAll(target.string());
+    std::uint64_t filesWritten = 0;
+    const Result result = extractor.extractAll(target.string(), &filesWritten);
     checkConfined(scratch, target, allowed);
     for (const auto& [name, existed] : absolute) {
         std::error_code ec;
         check(existed || fs::symlink_status(name, ec).type() == fs::file_type::not_found,
               "an absolute entry name was written");
     }
-    if (refusedBeforeWriting(result.status)) {
+    if (refusedBeforeWriting(result.kind)) {
         std::error_code ec;
         check(fs::is_empty(target, ec) || ec, "a refused archive wrote files");
-        check(result.filesWritten == 0, "a refused archive counted files");
+        check(filesWritten == 0, "a refused archive counted files");
     }
-    check(result.filesWritten <= extractor.entryCount(), "more files written than entries");
-    if (result.ok()) {
-        const zipextract::ExtractResult again = extractor.extractAll(target.string());
-        check(again.ok(), "an archive extracted once failed over its own files");
+    check(filesWritten <= extractor.entryCount(), "more files written than entries");
+    if (result) {
+        check(static_cast<bool>(extractor.extractAll(target.string())),
+              "an archive extracted once failed over its own files");
         checkConfined(scratch, target, allowed);
     }
     return 0;

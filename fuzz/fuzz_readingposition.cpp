@@ -21,19 +21,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int spineCount = data[0];
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    const auto decoded = readingposition::decodeReadingPosition(bytes);
-    if (decoded) {
+    readingposition::ReadingPosition decoded;
+    const Result decoding = readingposition::decodeReadingPosition(bytes, decoded);
+    check(decoding || decoding.kind == ResultKind::NotAReadingPosition);
+    if (decoding) {
         check(bytes.size() >= readingposition::kFileSize);
-        check(readingposition::encodeReadingPosition(*decoded) == bytes.substr(0, readingposition::kFileSize));
+        check(readingposition::encodeReadingPosition(decoded) == bytes.substr(0, readingposition::kFileSize));
     }
 
     const auto book = fuzzsupport::scratchFolder() / "book.epub";
     const std::string folder = book.string();
     fuzzsupport::writeFile(readingposition::readingPositionPath(folder), bytes);
-    const auto read = readingposition::readReadingPosition(folder, spineCount);
-    if (read) {
-        check(decoded && *read == *decoded);
-        check(read->spine >= 0 && read->spine < spineCount);
+    readingposition::ReadingPosition read;
+    if (readingposition::readReadingPosition(folder, spineCount, read)) {
+        check(decoding && read == decoded);
+        check(read.spine >= 0 && read.spine < spineCount);
     }
     return 0;
 }

@@ -196,7 +196,7 @@ FillIndexResult FillIndex(const std::string& folder, TXmlScanner& XmlScanner1, T
         // What getTOCfile would give, from the same pass: the NCX is found by
         // its media type alone, its href taken relative to the package folder.
         result.ncxFound = true;
-        result.error = readTableOfContents(XmlScanner1, epubfolderdoc + *toc.ncxHref, MySpineList, MyIndexList);
+        result.toc = readTableOfContents(XmlScanner1, epubfolderdoc + *toc.ncxHref, MySpineList, MyIndexList);
     } else if (toc.navHref) {
         result.navRead = true;
         readNavigationDocument(epubfolderdoc, *toc.navHref, MySpineList, MyIndexList);

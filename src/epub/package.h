@@ -16,6 +16,7 @@
 
 #include "epub/bookmodel.h"
 #include "epub/xmlscanner.h"
+#include "platform/result.h"
 
 namespace epub {
 
@@ -80,7 +81,7 @@ TocDocuments readSpine(TXmlParser& parser, TMySpineList& MySpineList,
 struct FillIndexResult {
     bool ncxFound = false;  // the package document names an NCX file
     bool navRead = false;   // the table of contents came from the navigation document
-    std::string error;      // empty, or the table of contents' error message (epub/toc.h)
+    Result toc;             // the reading of the NCX file (epub/toc.h)
 };
 
 // Reads the container, the spine into MySpineList and the table of contents

@@ -59,10 +59,6 @@ bool readPlayOrder(std::string_view s, int& value) {
     return true;
 }
 
-std::string invalidIntegerMessage(std::string_view value) {
-    return "''" + std::string(value) + "'' is not a valid integer value";
-}
-
 std::optional<TMyIndex>* TNcxReader::current() {
     if (navpointlevel < 1 || navpointlevel > 3) return nullptr;
     return &MyIndexLevel[static_cast<size_t>(navpointlevel - 1)];
@@ -79,7 +75,7 @@ void TNcxReader::XmlScanner1StartTag(TXmlScanner& Sender, const std::string& Tag
     int order = lastOrder_;  // without a play order: right after the entry before it
     const int at = Attributes.IndexOf("playOrder");
     if (at >= 0 && !readPlayOrder(Attributes.Value(at), order)) {
-        error = invalidIntegerMessage(Attributes.Value(at));
+        result = {ResultKind::InvalidNumber, Attributes.Value(at), "playOrder"};
         slot->reset();
         Sender.StopExecute();
         return;
@@ -138,27 +134,26 @@ private:
     TXmlScanner& scanner_;
 };
 
-std::string readLoaded(TXmlScanner& XmlScanner1, const TMySpineList& MySpineList, TMyIndexList& MyIndexList) {
+Result readLoaded(TXmlScanner& XmlScanner1, const TMySpineList& MySpineList, TMyIndexList& MyIndexList) {
     TNcxReader reader(MyIndexList);
     {
         HandlerBinding binding(XmlScanner1, reader);
         XmlScanner1.Execute();
     }
-    if (!reader.error.empty()) return reader.error;
-    finishTableOfContents(MyIndexList, MySpineList);
-    return {};
+    if (reader.result) finishTableOfContents(MyIndexList, MySpineList);
+    return reader.result;
 }
 
 }  // namespace
 
-std::string readTableOfContents(TXmlScanner& XmlScanner1, const std::string& path,
-                                const TMySpineList& MySpineList, TMyIndexList& MyIndexList) {
+Result readTableOfContents(TXmlScanner& XmlScanner1, const std::string& path, const TMySpineList& MySpineList,
+                           TMyIndexList& MyIndexList) {
     XmlScanner1.LoadFromFile(path);
     return readLoaded(XmlScanner1, MySpineList, MyIndexList);
 }
 
-std::string readTableOfContentsFromBuffer(TXmlScanner& XmlScanner1, std::string_view bytes,
-                                          const TMySpineList& MySpineList, TMyIndexList& MyIndexList) {
+Result readTableOfContentsFromBuffer(TXmlScanner& XmlScanner1, std::string_view bytes,
+                                     const TMySpineList& MySpineList, TMyIndexList& MyIndexList) {
     XmlScanner1.LoadFromBuffer(bytes);
     return readLoaded(XmlScanner1, MySpineList, MyIndexList);
 }

@@ -7,11 +7,10 @@
 // finishTableOfContents, which sorts them and sets their spine indexes.
 //
 // Errors: a "playOrder" that is not an integer stops the reading. It is not
-// thrown: readTableOfContents returns the message "''%s'' is not a valid
-// integer value" with the value in place of %s, for the reading window to
-// show like any other error of the book opening. MyIndexList then keeps the
-// entries appended so far, unsorted, their spineIndex unset (kNoSpineIndex);
-// the tree is not to be rebuilt from them.
+// thrown: readTableOfContents returns InvalidNumber with the value as subject,
+// for the reading window to report. MyIndexList then keeps the entries
+// appended so far, unsorted, their spineIndex unset (kNoSpineIndex); the tree
+// is not to be rebuilt from them.
 #pragma once
 
 #include <array>
@@ -22,6 +21,7 @@
 
 #include "epub/bookmodel.h"
 #include "epub/xmlscanner.h"
+#include "platform/result.h"
 
 namespace epub {
 
@@ -35,7 +35,6 @@ bool hasToken(std::string_view list, std::string_view token);
 // hexadecimal ones after "$", "x" or "0x" (read as a 32-bit pattern);
 // nothing may follow. False when the text is no such integer.
 bool readPlayOrder(std::string_view text, int& value);
-std::string invalidIntegerMessage(std::string_view value);
 
 // The handlers of the event scanner while it reads an NCX file, with the
 // state they share.
@@ -53,8 +52,8 @@ public:
     int navpointlevel = 0;
     // The entries under construction at levels 1, 2 and 3 (MyIndexLevel1..3).
     std::array<std::optional<TMyIndex>, 3> MyIndexLevel;
-    // Set when the reading stopped on an invalid play order.
-    std::string error;
+    // InvalidNumber when the reading stopped on an invalid play order.
+    Result result;
 
 private:
     std::optional<TMyIndex>* current();
@@ -64,15 +63,15 @@ private:
 
 // Reads the NCX file at `path` with the reading window's scanner (whose
 // encoding state carries over from document to document) and appends its
-// entries to MyIndexList, then finishes the list. Returns an empty text, or
-// the error message described above. A missing or empty file gives no entries.
+// entries to MyIndexList, then finishes the list. Returns the failure
+// described above, if any. A missing or empty file gives no entries.
 // The scanner's start-tag, empty-tag, end-tag and text handlers are set for
 // the pass and cleared after it.
-std::string readTableOfContents(TXmlScanner& XmlScanner1, const std::string& path,
-                                const TMySpineList& MySpineList, TMyIndexList& MyIndexList);
+Result readTableOfContents(TXmlScanner& XmlScanner1, const std::string& path, const TMySpineList& MySpineList,
+                           TMyIndexList& MyIndexList);
 // The same for an NCX document in memory.
-std::string readTableOfContentsFromBuffer(TXmlScanner& XmlScanner1, std::string_view bytes,
-                                          const TMySpineList& MySpineList, TMyIndexList& MyIndexList);
+Result readTableOfContentsFromBuffer(TXmlScanner& XmlScanner1, std::string_view bytes,
+                                     const TMySpineList& MySpineList, TMyIndexList& MyIndexList);
 
 // Sort by Order (ties in document order), then setSpineIndex.
 void finishTableOfContents(TMyIndexList& MyIndexList, const TMySpineList& MySpineList);

@@ -1,6 +1,39 @@
 #include "platform/errortext.h"
 
+#include "platform/fileio.h"
+
+namespace {
+
+// The file's name without its folder, in double quotes.
+std::string quotedFileName(const std::string& path) {
+    return "\"" + fileio::fromPath(fileio::toPath(path).filename()) + "\"";
+}
+
+}  // namespace
+
 std::string errorMessageText(std::string what) {
     if (!what.empty() && static_cast<unsigned char>(what.back()) > '.') what += '.';
     return what;
+}
+
+FailureMessage failureMessage(const Result& failure) {
+    using Form = FailureMessage::Form;
+    switch (failure.kind) {
+    case ResultKind::NotACatalogue:
+        return {Form::WrongFile, quotedFileName(failure.subject) + " non \xC3\xA8 un file libreria!"};
+    case ResultKind::NotABookmarkFile:
+        return {Form::WrongFile, quotedFileName(failure.subject) + " non \xC3\xA8 un file segnalibri!"};
+    case ResultKind::NotABook:
+        return {Form::Refusal, "File non valido"};
+    case ResultKind::Missing:
+    case ResultKind::Unreadable:
+        return {Form::Unexpected, "Cannot open file \"" + failure.subject + "\""};
+    case ResultKind::InvalidNumber:
+        return {Form::Unexpected, "''" + failure.subject + "'' is not a valid integer value"};
+    case ResultKind::NoPackage:
+        return {Form::Unexpected, "Il libro non ha un documento di pacchetto leggibile"};
+    default:
+        // No window reports the others; should one, it says what it is.
+        return {Form::Unexpected, failure.description()};
+    }
 }

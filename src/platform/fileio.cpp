@@ -25,22 +25,26 @@ std::string fromPath(const std::filesystem::path& p) {
     return std::string(s.begin(), s.end());
 }
 
-bool tryReadWholeFile(const std::filesystem::path& p, std::string& out) {
+Result tryReadWholeFile(const std::filesystem::path& p, std::string& out) {
     std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
+    if (!in) {
+        const int err = errno;
+        return {err == ENOENT || err == ENOTDIR ? ResultKind::Missing : ResultKind::Unreadable, fromPath(p),
+                std::strerror(err)};
+    }
     std::string data;
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         data.append(buffer, static_cast<size_t>(in.gcount()));
-    if (in.bad()) return false;
+    if (in.bad()) return {ResultKind::Unreadable, fromPath(p), std::strerror(errno)};
     out = std::move(data);
-    return true;
+    return {};
 }
 
 std::string readWholeFile(const std::filesystem::path& p) {
     std::string data;
-    if (!tryReadWholeFile(p, data))
-        throw FileError(withReason("Cannot open file \"" + fromPath(p) + "\"", errno));
+    const Result read = tryReadWholeFile(p, data);
+    if (!read) throw FileError("Cannot open file \"" + read.subject + "\". " + read.detail);
     return data;
 }
 

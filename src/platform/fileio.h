@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace fileio {
 
 struct FileError : std::runtime_error {
@@ -19,8 +21,10 @@ std::string fromPath(const std::filesystem::path& p);
 
 // Reads the whole file; throws FileError ("Cannot open file ...") on failure.
 std::string readWholeFile(const std::filesystem::path& p);
-// Reads the whole file if it can; returns false otherwise.
-bool tryReadWholeFile(const std::filesystem::path& p, std::string& out);
+// Reads the whole file if it can: Missing when there is none, Unreadable when
+// it cannot be read (the system's reason in the detail); `out` is left as it
+// was then.
+Result tryReadWholeFile(const std::filesystem::path& p, std::string& out);
 
 // A file written beside its target and renamed over it on commit(), so the
 // old file stays whole if anything fails before; removed if never committed.

@@ -55,6 +55,22 @@ MsgResult showMessage(const wxString& text, const wxString& caption, MsgIcon ico
     }
 }
 
+void reportFailure(const Result& failure, wxWindow* parent) {
+    const FailureMessage message = failureMessage(failure);
+    const wxString text = wxFromUtf8(message.text);
+    switch (message.form) {
+        case FailureMessage::Form::Refusal:
+            showMessage(text, wxS("Attenzione"), MsgIcon::None, MsgButtons::Ok, parent);
+            break;
+        case FailureMessage::Form::WrongFile:
+            showMessage(text, wxS("I/O Error"), MsgIcon::Error, MsgButtons::Ok, parent);
+            break;
+        case FailureMessage::Form::Unexpected:
+            showUnexpectedError(message.text);
+            break;
+    }
+}
+
 void showUnexpectedError(const std::string& what) {
     showMessage(wxFromUtf8(errorMessageText(what)), kAppTitle, MsgIcon::Error, MsgButtons::Ok);
 }

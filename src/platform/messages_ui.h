@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+#include "platform/result.h"
+
 class wxWindow;
 
 enum class MsgIcon { None, Warning, Error, Information, Question };
@@ -16,6 +18,10 @@ extern const wxString kAppTitle;  // "raveLund"
 
 MsgResult showMessage(const wxString& text, const wxString& caption, MsgIcon icon, MsgButtons buttons,
                       wxWindow* parent = nullptr);
+
+// Tells the user of an expected failure in the words of failureMessage
+// (platform/errortext.h): the one place where a Result becomes a message.
+void reportFailure(const Result& failure, wxWindow* parent = nullptr);
 
 // Shows an error that no command expected, with the application title as
 // caption; the program then goes on with the next user action.

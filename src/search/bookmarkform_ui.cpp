@@ -52,14 +52,13 @@ TbookmarkForm::TbookmarkForm(wxWindow* parent, ProgramWindows& windows)
 
 void TbookmarkForm::loadbookmarkfile(const std::string& fd) {
     bkmfile = fd;
-    const bookmarks::FileRead read = bookmarks::readBookmarkFile(bkmfile, bkmRecordList);
-    if (read == bookmarks::FileRead::WrongHeader)
-        showMessage(wxFromUtf8(bookmarks::wrongHeaderMessage(bkmfile)), wxS("I/O Error"), MsgIcon::Error,
-                    MsgButtons::Ok);
+    const Result read = bookmarks::readBookmarkFile(bkmfile, bkmRecordList);
+    // No file, or one that cannot be read, is a book without bookmarks yet.
+    const bool none = read.kind == ResultKind::Missing || read.kind == ResultKind::Unreadable;
+    if (!read && !none) reportFailure(read);
     // A file that is no bookmark file stays as it is until there are
     // bookmarks to keep.
-    stored_ = read == bookmarks::FileRead::Missing ? std::nullopt
-                                                   : std::optional(bookmarks::encodeBookmarks(bkmRecordList));
+    stored_ = none ? std::nullopt : std::optional(bookmarks::encodeBookmarks(bkmRecordList));
     refreshBookmarkList();
 }
 

@@ -21,40 +21,35 @@ std::string encodeBookmarks(const TbkmRecordList& list) {
     return out;
 }
 
-std::optional<TbkmRecordList> decodeBookmarks(std::string_view bytes) {
-    if (bytes.substr(0, kHeader.size()) != kHeader) return std::nullopt;
-    TbkmRecordList list;
+Result decodeBookmarks(std::string_view bytes, TbkmRecordList& list) {
+    list.Clear();
+    if (bytes.substr(0, kHeader.size()) != kHeader) return {ResultKind::NotABookmarkFile};
     binaryio::Reader in(bytes.substr(kHeader.size()));
     std::uint16_t count = 0;
-    if (!in.u16(count)) return list;
+    if (!in.u16(count)) return {};
     for (std::uint16_t i = 0; i < count; ++i) {
         TbkmRecord r;
         if (!in.text(r.title) || !in.i32(r.spIndex) || !in.i32(r.offset) || !in.i32(r.page)) break;
         list.Add(std::move(r));
     }
-    return list;
+    return {};
 }
 
 std::string bookmarkFilePath(std::string_view epubfolderdoc) {
     return std::string(epubfolderdoc) + std::string(kFileName);
 }
 
-FileRead readBookmarkFile(const std::string& path, TbkmRecordList& list) {
+Result readBookmarkFile(const std::string& path, TbkmRecordList& list) {
     list.Clear();
     std::string bytes;
-    if (!fileio::tryReadWholeFile(fileio::toPath(path), bytes)) return FileRead::Missing;
-    std::optional<TbkmRecordList> read = decodeBookmarks(bytes);
-    if (!read) return FileRead::WrongHeader;
-    list = std::move(*read);
-    return FileRead::Read;
+    if (Result read = fileio::tryReadWholeFile(fileio::toPath(path), bytes); !read) return read;
+    Result decoded = decodeBookmarks(bytes, list);
+    if (!decoded) decoded.subject = path;
+    return decoded;
 }
 
 void writeBookmarkFile(const TbkmRecordList& list, const std::string& path) {
     fileio::writeWholeFileAtomic(fileio::toPath(path), encodeBookmarks(list));
-}
-
-std::string wrongHeaderMessage(const std::string& path) {
-    return "\"" + fileio::fromPath(fileio::toPath(path).filename()) + "\" non \xC3\xA8 un file segnalibri!";
 }
 
 void sortByPage(TbkmRecordList& list) {

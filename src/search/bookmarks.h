@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "epub/bookmodel.h"
+#include "platform/result.h"
 
 namespace bookmarks {
 
@@ -31,22 +31,19 @@ using TbkmRecordList = epub::TRecordList<TbkmRecord>;
 // 65535 bookmarks are not stored.
 std::string encodeBookmarks(const TbkmRecordList& list);
 
-// The bookmarks in a file's bytes; nothing when the header is not "BKLVF".
-// A file that ends inside a record keeps the whole records before it.
-std::optional<TbkmRecordList> decodeBookmarks(std::string_view bytes);
+// The bookmarks in a file's bytes, into list (emptied first); NotABookmarkFile
+// when the header is not "BKLVF". A file that ends inside a record keeps the
+// whole records before it.
+Result decodeBookmarks(std::string_view bytes, TbkmRecordList& list);
 
 // The file of a book, in its package folder (which ends with a separator).
 std::string bookmarkFilePath(std::string_view epubfolderdoc);
 
-enum class FileRead { Missing, Read, WrongHeader };
-// Reads the book's file into list (emptied first). A missing or unreadable
-// file leaves it empty.
-FileRead readBookmarkFile(const std::string& path, TbkmRecordList& list);
+// Reads the book's file into list (emptied first). Missing, Unreadable or
+// NotABookmarkFile, each naming the file, leave it empty.
+Result readBookmarkFile(const std::string& path, TbkmRecordList& list);
 // Replaces the file atomically; throws fileio::FileError on failure.
 void writeBookmarkFile(const TbkmRecordList& list, const std::string& path);
-
-// The message for a file whose header is wrong, naming the file.
-std::string wrongHeaderMessage(const std::string& path);
 
 // Smaller pages first; bookmarks of one page keep their order.
 void sortByPage(TbkmRecordList& list);

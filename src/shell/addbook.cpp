@@ -9,17 +9,33 @@ std::string bookFolderFor(const std::string& libraryFolder, const std::string& e
     return joinLibraryPath(libraryFolder, fileio::fromPath(fileio::toPath(epubFile).filename()));
 }
 
+namespace {
+
+// Whatever the cause, the reader is told the same: the file cannot be added.
+Result refused(const std::string& epubFile, const std::string& cause) {
+    return {ResultKind::NotABook, epubFile, cause};
+}
+
+}  // namespace
+
 UnpackedBook unpackBook(zipextract::ZipExtractor& extractor, const std::string& epubFile,
                         const std::string& libraryFolder) {
     UnpackedBook book;
-    if (extractor.open(epubFile) != zipextract::OpenStatus::Ok || extractor.archiveName().empty() ||
-        extractor.entryCount() == 0)
+    if (const Result opened = extractor.open(epubFile); !opened) {
+        book.result = refused(epubFile, opened.description());
         return book;
+    }
+    if (extractor.archiveName().empty() || extractor.entryCount() == 0) {
+        book.result = refused(epubFile, "no entries");
+        return book;
+    }
     book.bookFolder = bookFolderFor(libraryFolder, epubFile);
-    const bool extracted = extractor.extractAll(book.bookFolder).ok();
+    const Result extracted = extractor.extractAll(book.bookFolder);
     extractor.close();
-    if (!extracted) return book;
+    if (!extracted) {
+        book.result = refused(epubFile, extracted.description());
+        return book;
+    }
     epub::title_and_creator(book.bookFolder, book.title, book.author);
-    book.ok = true;
     return book;
 }

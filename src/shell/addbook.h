@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "platform/result.h"
+
 namespace zipextract {
 class ZipExtractor;
 }
 
 struct UnpackedBook {
-    bool ok = false;          // false: the file is refused ("File non valido")
+    Result result;            // NotABook, with the cause as detail, when the file is refused
     std::string bookFolder;   // library folder + separator + the file's name
     std::string title;
     std::string author;

@@ -15,8 +15,8 @@ void TMainForm::addEpubFromDialog() {
 void TMainForm::addepubtolib(const std::string& fname) {
     const UnpackedBook book = unpackBook(ZipMaster1, fname, FolderProgData);
     if (!book.bookFolder.empty()) epubFolder = book.bookFolder;
-    if (!book.ok) {
-        showMessage(wxS("File non valido"), wxS("Attenzione"), MsgIcon::None, MsgButtons::Ok, this);
+    if (!book.result) {
+        reportFailure(book.result, this);
         return;
     }
     addLibRecord(text::utf8ToUtf16(book.title), text::utf8ToUtf16(book.author), text::utf8ToUtf16(book.bookFolder));

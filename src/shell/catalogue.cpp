@@ -69,13 +69,13 @@ std::string encodeCatalogue(const TlibRecordList& list) {
     return out;
 }
 
-CatalogueLoad decodeCatalogue(std::string_view bytes, TlibRecordList& list) {
+Result decodeCatalogue(std::string_view bytes, TlibRecordList& list) {
     list.Clear();
     if (bytes.size() < sizeof kMagic || bytes.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic))
-        return CatalogueLoad::WrongMagic;
+        return {ResultKind::NotACatalogue};
     binaryio::Reader in(bytes.substr(sizeof kMagic));
     uint16_t count = 0;
-    if (!in.u16(count)) return CatalogueLoad::Loaded;
+    if (!in.u16(count)) return {};
     for (uint16_t i = 0; i < count; ++i) {
         auto r = std::make_unique<TlibRecord>();
         unsigned char newbook = 0;
@@ -85,25 +85,20 @@ CatalogueLoad decodeCatalogue(std::string_view bytes, TlibRecordList& list) {
         r->Newbook = newbook != 0;
         list.Add(std::move(r));
     }
-    return CatalogueLoad::Loaded;
+    return {};
 }
 
-CatalogueLoad loadLibraryFile(TlibRecordList& list, const std::string& path) {
+Result loadLibraryFile(TlibRecordList& list, const std::string& path) {
     list.Clear();
-    std::error_code ec;
-    const fs::path p = fileio::toPath(path);
-    if (!fs::exists(p, ec)) return ec ? CatalogueLoad::Unreadable : CatalogueLoad::Missing;
     std::string bytes;
-    if (!fileio::tryReadWholeFile(p, bytes)) return CatalogueLoad::Unreadable;
-    return decodeCatalogue(bytes, list);
+    if (Result read = fileio::tryReadWholeFile(fileio::toPath(path), bytes); !read) return read;
+    Result decoded = decodeCatalogue(bytes, list);
+    if (!decoded) decoded.subject = path;
+    return decoded;
 }
 
 void saveLibraryFile(const TlibRecordList& list, const std::string& path) {
     fileio::writeWholeFileAtomic(fileio::toPath(path), encodeCatalogue(list));
-}
-
-std::string wrongMagicMessage(const std::string& path) {
-    return "\"" + fileio::fromPath(fileio::toPath(path).filename()) + "\" non \xC3\xA8 un file libreria!";
 }
 
 double readDateFromLocal(int year, int month, int day, int hour, int minute, int second, int millisecond) {

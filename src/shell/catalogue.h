@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 struct TlibRecord {
     std::u16string Title;
     std::u16string Author;
@@ -35,24 +37,18 @@ private:
 
 constexpr const char* kLibraryFileName = "library.bin";
 
-enum class CatalogueLoad {
-    Missing,     // no file: an empty catalogue, nothing to say
-    Loaded,      // read, possibly only the complete entries of a cut file
-    WrongMagic,  // not a catalogue: the caller shows the message
-    Unreadable,  // exists but cannot be read
-};
-
 std::string encodeCatalogue(const TlibRecordList& list);
 // Fills the list with every complete entry; a file cut inside an entry keeps
-// the entries before it.
-CatalogueLoad decodeCatalogue(std::string_view bytes, TlibRecordList& list);
+// the entries before it. NotACatalogue, with an empty list, when the first
+// bytes are not the catalogue's magic.
+Result decodeCatalogue(std::string_view bytes, TlibRecordList& list);
 
-CatalogueLoad loadLibraryFile(TlibRecordList& list, const std::string& path);
+// Empties the list and fills it from the file. Missing (no file: an empty
+// catalogue, nothing to say), Unreadable or NotACatalogue, each naming the
+// file, leave it empty.
+Result loadLibraryFile(TlibRecordList& list, const std::string& path);
 // Replaces the file atomically; throws fileio::FileError when it cannot.
 void saveLibraryFile(const TlibRecordList& list, const std::string& path);
-
-// Message for a file whose first bytes are not the catalogue's magic.
-std::string wrongMagicMessage(const std::string& path);
 
 // Current local date and time as a day count since 1899-12-30.
 double nowAsReadDate();

@@ -135,13 +135,10 @@ void TMainForm::FormClose(wxCloseEvent&) {
 std::string TMainForm::libraryFilePath() const { return joinLibraryPath(FolderProgData, kLibraryFileName); }
 
 void TMainForm::reloadLibrary() {
-    const std::string path = libraryFilePath();
-    const CatalogueLoad result = loadLibraryFile(libRecordList, path);
-    catalogueRejected_ = result == CatalogueLoad::WrongMagic || result == CatalogueLoad::Unreadable;
-    if (result == CatalogueLoad::WrongMagic)
-        showMessage(wxFromUtf8(wrongMagicMessage(path)), wxS("I/O Error"), MsgIcon::Error, MsgButtons::Ok, this);
-    else if (result == CatalogueLoad::Unreadable)
-        showUnexpectedError("Cannot open file \"" + path + "\"");
+    const Result loaded = loadLibraryFile(libRecordList, libraryFilePath());
+    // No catalogue yet is an empty library, nothing to say.
+    catalogueRejected_ = !loaded && loaded.kind != ResultKind::Missing;
+    if (catalogueRejected_) reportFailure(loaded, this);
 }
 
 void TMainForm::refreshLibraryList() {

@@ -12,26 +12,29 @@ std::string encodeReadingPosition(const ReadingPosition& position) {
     return out;
 }
 
-std::optional<ReadingPosition> decodeReadingPosition(std::string_view bytes) {
-    if (bytes.size() < kFileSize || bytes.substr(0, kHeader.size()) != kHeader) return std::nullopt;
-    ReadingPosition position;
+Result decodeReadingPosition(std::string_view bytes, ReadingPosition& position) {
+    if (bytes.size() < kFileSize || bytes.substr(0, kHeader.size()) != kHeader)
+        return {ResultKind::NotAReadingPosition};
     binaryio::Reader in(bytes.substr(kHeader.size()));
     in.i32(position.offset);
     in.i32(position.spine);
-    return position;
+    return {};
 }
 
 std::string readingPositionPath(std::string_view epubFolder) {
     return std::string(epubFolder) + "/" + std::string(kFileName);
 }
 
-std::optional<ReadingPosition> readReadingPosition(std::string_view epubFolder, int spineCount) {
+Result readReadingPosition(std::string_view epubFolder, int spineCount, ReadingPosition& position) {
+    const std::string path = readingPositionPath(epubFolder);
     std::string bytes;
-    if (!fileio::tryReadWholeFile(fileio::toPath(readingPositionPath(epubFolder)), bytes))
-        return std::nullopt;
-    const std::optional<ReadingPosition> position = decodeReadingPosition(bytes);
-    if (!position || position->spine < 0 || position->spine >= spineCount) return std::nullopt;
-    return position;
+    if (Result read = fileio::tryReadWholeFile(fileio::toPath(path), bytes); !read) return read;
+    ReadingPosition found;
+    if (!decodeReadingPosition(bytes, found)) return {ResultKind::NotAReadingPosition, path};
+    if (found.spine < 0 || found.spine >= spineCount)
+        return {ResultKind::NoSuchChapter, path, "chapter " + std::to_string(found.spine)};
+    position = found;
+    return {};
 }
 
 void writeReadingPosition(std::string_view epubFolder, const ReadingPosition& position) {

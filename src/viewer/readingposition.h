@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/result.h"
 
 namespace readingposition {
 
@@ -23,17 +24,18 @@ struct ReadingPosition {
 // The 14 bytes of the file: header, offset, spine index, little-endian.
 std::string encodeReadingPosition(const ReadingPosition& position);
 
-// The position in a file's bytes; nothing when the header differs or the
-// file is too short to hold both numbers. Bytes after the fourteenth are
-// ignored.
-std::optional<ReadingPosition> decodeReadingPosition(std::string_view bytes);
+// The position in a file's bytes; NotAReadingPosition, with position left as
+// it was, when the header differs or the file is too short to hold both
+// numbers. Bytes after the fourteenth are ignored.
+Result decodeReadingPosition(std::string_view bytes, ReadingPosition& position);
 
 // The file of a book folder (given without trailing separator).
 std::string readingPositionPath(std::string_view epubFolder);
 
-// Reads the book's position; nothing when there is no readable, valid file,
-// or when it names a chapter outside a spine of `spineCount` entries.
-std::optional<ReadingPosition> readReadingPosition(std::string_view epubFolder, int spineCount);
+// Reads the book's position. Missing, Unreadable, NotAReadingPosition, or
+// NoSuchChapter for a chapter outside a spine of `spineCount` entries, each
+// naming the file, leave position as it was.
+Result readReadingPosition(std::string_view epubFolder, int spineCount, ReadingPosition& position);
 
 // Replaces the book's file atomically; throws fileio::FileError on failure.
 void writeReadingPosition(std::string_view epubFolder, const ReadingPosition& position);

@@ -176,13 +176,19 @@ void TShowBookForm::FormShow() {
     const epub::FillIndexResult read =
         epub::FillIndex(epubFolder, XmlScanner1, book->MySpineList, book->MyIndexList, epubfolderdoc);
     // A table of contents that cannot be read leaves the tree as it was.
-    if (!read.error.empty()) throw std::runtime_error(read.error);
+    if (!read.toc) {
+        reportFailure(read.toc, this);
+        return;
+    }
     setIndexView();
     // A package folder outside the book (a container naming "../x.opf")
     // would have the preparation write outside it.
     const bool packageInBook = !epubfolderdoc.empty() && (fileio::isInsideFolder(epubfolderdoc, epubFolder) ||
                                                           epubfolderdoc == epubFolder + "/");
-    if (!packageInBook) throw std::runtime_error("Il libro non ha un documento di pacchetto leggibile");
+    if (!packageInBook) {
+        reportFailure({ResultKind::NoPackage, epubFolder}, this);
+        return;
+    }
     // Chapters or a style sheet that cannot be written must not keep the
     // reader from the book: what can be read is shown, the error after it.
     std::string preparationError;
@@ -526,9 +532,11 @@ void TShowBookForm::setIndexView() {
 
 void TShowBookForm::openAutoBookmark() {
     const epub::TMySpineList& spine = book->MySpineList;
-    if (const auto position = readingposition::readReadingPosition(epubFolder, spine.Count())) {
-        autobookmarkoffset = position->offset;
-        currentSpine = position->spine;
+    // Without a position of this book to go back to, it opens at its start.
+    if (readingposition::ReadingPosition position;
+        readingposition::readReadingPosition(epubFolder, spine.Count(), position)) {
+        autobookmarkoffset = position.offset;
+        currentSpine = position.spine;
         loadautoBookmark = true;
         EmbeddedWB1->NavigateHref(epubfolderdoc, spine.Get(currentSpine).Value);
         return;

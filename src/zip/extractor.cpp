@@ -19,24 +19,16 @@ bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-ExtractResult failure(ExtractStatus status, std::string entry, std::string detail) {
-    ExtractResult r;
-    r.status = status;
-    r.entryName = std::move(entry);
-    r.detail = std::move(detail);
-    return r;
-}
-
-ExtractStatus statusOfZipError(int code) {
+ResultKind kindOfZipError(int code) {
     switch (code) {
     case ZIP_ER_COMPNOTSUPP:
-        return ExtractStatus::UnsupportedMethod;
+        return ResultKind::UnsupportedMethod;
     case ZIP_ER_NOPASSWD:
     case ZIP_ER_WRONGPASSWD:
     case ZIP_ER_ENCRNOTSUPP:
-        return ExtractStatus::Encrypted;
+        return ResultKind::Encrypted;
     default:
-        return ExtractStatus::CorruptData;
+        return ResultKind::CorruptData;
     }
 }
 
@@ -165,39 +157,42 @@ void ZipExtractor::close() {
     archiveName_.clear();
 }
 
-OpenStatus ZipExtractor::open(const std::string& fileName) {
+Result ZipExtractor::open(const std::string& fileName) {
     close();
     struct stat info {};
-    if (::stat(fileName.c_str(), &info) != 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? OpenStatus::Missing : OpenStatus::Unreadable;
+    if (::stat(fileName.c_str(), &info) != 0) {
+        const int err = errno;
+        return {(err == ENOENT || err == ENOTDIR) ? ResultKind::Missing : ResultKind::Unreadable, fileName,
+                std::strerror(err)};
+    }
     // A folder, a pipe or a device is no archive; reading a pipe could even
     // wait for ever.
-    if (!S_ISREG(info.st_mode)) return OpenStatus::Unreadable;
+    if (!S_ISREG(info.st_mode)) return {ResultKind::Unreadable, fileName, "not a regular file"};
     // libzip takes an empty file for an empty archive; it is no archive at all.
-    if (info.st_size == 0) return OpenStatus::NotAZip;
+    if (info.st_size == 0) return {ResultKind::NotAZip, fileName, "empty file"};
 
     int error = 0;
     ::zip* archive = zip_open(fileName.c_str(), ZIP_RDONLY, &error);
     if (!archive) {
         switch (error) {
         case ZIP_ER_NOENT:
-            return OpenStatus::Missing;
+            return {ResultKind::Missing, fileName};
         case ZIP_ER_NOZIP:
-            return OpenStatus::NotAZip;
+            return {ResultKind::NotAZip, fileName};
         case ZIP_ER_MULTIDISK:
-            return OpenStatus::SplitArchive;
+            return {ResultKind::SplitArchive, fileName};
         case ZIP_ER_OPEN:
         case ZIP_ER_READ:
         case ZIP_ER_SEEK:
         case ZIP_ER_MEMORY:
-            return OpenStatus::Unreadable;
+            return {ResultKind::Unreadable, fileName};
         default:
-            return OpenStatus::Damaged;
+            return {ResultKind::Damaged, fileName};
         }
     }
     archive_ = archive;
     archiveName_ = fileName;
-    return OpenStatus::Ok;
+    return {};
 }
 
 std::uint64_t ZipExtractor::entryCount() const {
@@ -206,8 +201,11 @@ std::uint64_t ZipExtractor::entryCount() const {
     return n > 0 ? static_cast<std::uint64_t>(n) : 0;
 }
 
-ExtractResult ZipExtractor::extractAll(const std::string& baseFolder) {
-    if (!archive_) return failure(ExtractStatus::NotOpen, {}, {});
+Result ZipExtractor::extractAll(const std::string& baseFolder, std::uint64_t* filesWritten) {
+    std::uint64_t uncounted = 0;
+    std::uint64_t& files = filesWritten ? *filesWritten : uncounted;
+    files = 0;
+    if (!archive_) return {ResultKind::NotOpen};
 
     // Every entry is checked before the first byte is written, so a refused
     // archive leaves nothing behind.
@@ -220,24 +218,23 @@ ExtractResult ZipExtractor::extractAll(const std::string& baseFolder) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (!rawName || zip_stat_index(archive_, i, 0, &st) != 0)
-            return failure(ExtractStatus::CorruptData, rawName ? rawName : "",
-                           zip_strerror(archive_));
+            return {ResultKind::CorruptData, rawName ? rawName : "", zip_strerror(archive_)};
         std::string name(rawName);
         EntryPath path = parseEntryPath(name);
-        if (!path.safe) return failure(ExtractStatus::UnsafePath, name, {});
-        if (isSymbolicLink(archive_, i)) return failure(ExtractStatus::SymbolicLink, name, {});
+        if (!path.safe) return {ResultKind::UnsafePath, name};
+        if (isSymbolicLink(archive_, i)) return {ResultKind::SymbolicLink, name};
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-            return failure(ExtractStatus::Encrypted, name, {});
+            return {ResultKind::Encrypted, name};
         zip_uint64_t size = 0;
         if (!path.folder) {
             if (!(st.valid & ZIP_STAT_SIZE))
-                return failure(ExtractStatus::CorruptData, name, "size unknown");
+                return {ResultKind::CorruptData, name, "size unknown"};
             if ((st.valid & ZIP_STAT_COMP_METHOD) &&
                 !zip_compression_method_supported(static_cast<zip_int32_t>(st.comp_method), 0))
-                return failure(ExtractStatus::UnsupportedMethod, name, {});
+                return {ResultKind::UnsupportedMethod, name};
             size = st.size;
             if (size > kMaxTotalSize || totalSize + size > kMaxTotalSize)
-                return failure(ExtractStatus::TooLarge, name, {});
+                return {ResultKind::TooLarge, name};
             totalSize += size;
         }
         plan.push_back({i, std::move(name), std::move(path), size});
@@ -246,7 +243,7 @@ ExtractResult ZipExtractor::extractAll(const std::string& baseFolder) {
     std::error_code ec;
     std::filesystem::create_directories(fileio::toPath(baseFolder), ec);
     const int baseFd = ::open(baseFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (baseFd < 0) return failure(ExtractStatus::WriteFailed, {}, std::strerror(errno));
+    if (baseFd < 0) return {ResultKind::WriteFailed, baseFolder, std::strerror(errno)};
     struct FdCloser {
         int fd;
         ~FdCloser() { ::close(fd); }
@@ -254,25 +251,17 @@ ExtractResult ZipExtractor::extractAll(const std::string& baseFolder) {
 
     FolderOpener folders(baseFd);
     const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-    ExtractResult result;
-    auto stopped = [&result](ExtractStatus status, const std::string& entry, std::string detail) {
-        ExtractResult r = failure(status, entry, std::move(detail));
-        r.filesWritten = result.filesWritten;
-        return r;
-    };
-
     for (const PlannedEntry& entry : plan) {
         const std::vector<std::string>& segments = entry.path.segments;
         const size_t levels = entry.path.folder ? segments.size() : segments.size() - 1;
         const int dirFd = folders.open(segments, levels);
-        if (dirFd < 0) return stopped(ExtractStatus::WriteFailed, entry.name, std::strerror(errno));
+        if (dirFd < 0) return {ResultKind::WriteFailed, entry.name, std::strerror(errno)};
         if (entry.path.folder) continue;
 
         zip_file_t* in = zip_fopen_index(archive_, entry.index, 0);
         if (!in) {
             zip_error_t* error = zip_get_error(archive_);
-            return stopped(statusOfZipError(zip_error_code_zip(error)), entry.name,
-                           zip_error_strerror(error));
+            return {kindOfZipError(zip_error_code_zip(error)), entry.name, zip_error_strerror(error)};
         }
         struct ZipFileCloser {
             zip_file_t* file;
@@ -283,15 +272,15 @@ ExtractResult ZipExtractor::extractAll(const std::string& baseFolder) {
         // old symbolic link must not be followed.
         const char* fileName = segments.back().c_str();
         if (::unlinkat(dirFd, fileName, 0) != 0 && errno != ENOENT)
-            return stopped(ExtractStatus::WriteFailed, entry.name, std::strerror(errno));
+            return {ResultKind::WriteFailed, entry.name, std::strerror(errno)};
         const int out = ::openat(dirFd, fileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (out < 0) return stopped(ExtractStatus::WriteFailed, entry.name, std::strerror(errno));
+        if (out < 0) return {ResultKind::WriteFailed, entry.name, std::strerror(errno)};
 
         // A half-written file is no use to anyone: it goes when its entry fails.
-        auto fail = [&](ExtractStatus status, std::string detail) {
+        auto fail = [&](ResultKind kind, std::string detail) {
             ::close(out);
             ::unlinkat(dirFd, fileName, 0);
-            return stopped(status, entry.name, std::move(detail));
+            return Result{kind, entry.name, std::move(detail)};
         };
 
         zip_uint64_t written = 0;
@@ -299,26 +288,26 @@ ExtractResult ZipExtractor::extractAll(const std::string& baseFolder) {
             const zip_int64_t n = zip_fread(in, buffer.get(), kBufferSize);
             if (n < 0) {
                 zip_error_t* error = zip_file_get_error(in);
-                return fail(statusOfZipError(zip_error_code_zip(error)), zip_error_strerror(error));
+                return fail(kindOfZipError(zip_error_code_zip(error)), zip_error_strerror(error));
             }
             if (n == 0) break;
             const auto got = static_cast<zip_uint64_t>(n);
             if (got > entry.size - written)
-                return fail(ExtractStatus::SizeExceeded, "more data than the declared size");
+                return fail(ResultKind::SizeExceeded, "more data than the declared size");
             if (!writeAll(out, buffer.get(), static_cast<size_t>(got)))
-                return fail(ExtractStatus::WriteFailed, std::strerror(errno));
+                return fail(ResultKind::WriteFailed, std::strerror(errno));
             written += got;
         }
         if (written != entry.size)
-            return fail(ExtractStatus::CorruptData, "less data than the declared size");
+            return fail(ResultKind::CorruptData, "less data than the declared size");
         if (::close(out) != 0) {
             const int err = errno;
             ::unlinkat(dirFd, fileName, 0);
-            return stopped(ExtractStatus::WriteFailed, entry.name, std::strerror(err));
+            return {ResultKind::WriteFailed, entry.name, std::strerror(err)};
         }
-        ++result.filesWritten;
+        ++files;
     }
-    return result;
+    return {};
 }
 
 }  // namespace zipextract

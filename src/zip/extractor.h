@@ -1,6 +1,6 @@
 // Unpacking of a ZIP archive (an EPUB book) into a folder, on libzip.
 // Works unattended: it asks nothing, shows nothing, prints nothing; every
-// outcome comes back as a status the caller turns into its own message.
+// outcome comes back as a Result the caller turns into its own message.
 #pragma once
 
 #include <cstdint>
@@ -8,42 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 struct zip;
 
 namespace zipextract {
-
-enum class OpenStatus {
-    Ok,
-    Missing,       // no file of that name
-    Unreadable,    // exists but cannot be read (a folder, no permission, read error)
-    NotAZip,       // no end-of-central-directory record, or an empty file
-    Damaged,       // looks like a ZIP archive, but its directory is inconsistent
-    SplitArchive,  // part of an archive split over several files (disks)
-};
-
-enum class ExtractStatus {
-    Ok,
-    NotOpen,            // no archive is open
-    // Archive refused after checking every entry, before anything is written:
-    UnsafePath,         // an entry path would leave the base folder
-    SymbolicLink,       // an entry is a symbolic link
-    TooLarge,           // the entries together declare more than kMaxTotalSize bytes
-    Encrypted,          // an entry is encrypted
-    UnsupportedMethod,  // an entry uses a compression method libzip cannot read
-    // Failures while writing; the entries written before stay on disk:
-    SizeExceeded,       // an entry holds more data than its declared size
-    CorruptData,        // CRC error, truncated, inconsistent or undecodable data
-    WriteFailed,        // a folder or file could not be created or written
-};
-
-struct ExtractResult {
-    ExtractStatus status = ExtractStatus::Ok;
-    std::string entryName;      // the entry that caused the failure (empty when Ok)
-    std::string detail;         // libzip's or the system's error text, for diagnosis
-    std::uint64_t filesWritten = 0;
-
-    bool ok() const { return status == ExtractStatus::Ok; }
-};
 
 // An archive whose entries together declare more is refused: a small
 // hostile file must not be able to fill the disk.
@@ -68,8 +37,9 @@ public:
     ZipExtractor(const ZipExtractor&) = delete;
     ZipExtractor& operator=(const ZipExtractor&) = delete;
 
-    // Opens the archive (UTF-8 path) for reading, closing the one open before.
-    OpenStatus open(const std::string& fileName);
+    // Opens the archive (UTF-8 path) for reading, closing the one open before:
+    // Missing, Unreadable, NotAZip, Damaged or SplitArchive when it cannot.
+    Result open(const std::string& fileName);
     void close();
 
     bool isOpen() const { return archive_ != nullptr; }
@@ -82,8 +52,10 @@ public:
     // missing), creating the folders it needs and replacing existing files.
     // Every entry is checked first; a refused archive writes nothing. A failure
     // while writing stops at that entry, removes its partial file and keeps
-    // what was written before.
-    ExtractResult extractAll(const std::string& baseFolder);
+    // what was written before. A failure names the entry that caused it, with
+    // libzip's or the system's words as detail; filesWritten, when given,
+    // receives the number of files written either way.
+    Result extractAll(const std::string& baseFolder, std::uint64_t* filesWritten = nullptr);
 
 private:
     ::zip* archive_ = nullptr;

@@ -84,10 +84,10 @@ TEST_F(Bookmarks, AddedOnTheirPagesListedByPageFollowedAndStored) {
         EXPECT_TRUE(gui::waitFor([&] { return form.GetTitle().StartsWith(wxS("Libro di prova Pagina 5 di")); }))
             << form.GetTitle();
     });
-    const auto stored = bookmarks::decodeBookmarks(fileio::readWholeFile(bookmarkFile()));
-    ASSERT_TRUE(stored);
+    bookmarks::TbkmRecordList stored;
+    ASSERT_TRUE(bookmarks::decodeBookmarks(fileio::readWholeFile(bookmarkFile()), stored));
     std::vector<int> pages;
-    for (const auto& b : *stored) pages.push_back(b.page);
+    for (const auto& b : stored) pages.push_back(b.page);
     EXPECT_EQ(pages, (std::vector<int>{2, 5, 7}));
 
     // Reopened, the book has them again; a book without a file has none.

@@ -189,10 +189,10 @@ TEST_F(ReadingWindow, ClosingAndReopeningLandsAtTheSameChapterAndOffset) {
         ASSERT_TRUE(gui::waitFor([&] { return form.EmbeddedWB1->verticalScrollPosition() == 1500; }));
         offset = form.EmbeddedWB1->verticalScrollPosition();
     });
-    const auto saved = readingposition::readReadingPosition(bookFolder().string(), 3);
-    ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(saved->spine, 2);
-    EXPECT_EQ(saved->offset, offset);
+    readingposition::ReadingPosition saved;
+    ASSERT_TRUE(readingposition::readReadingPosition(bookFolder().string(), 3, saved));
+    EXPECT_EQ(saved.spine, 2);
+    EXPECT_EQ(saved.offset, offset);
 
     std::string line, caretLine;
     read([&](TShowBookForm& form) {

@@ -26,7 +26,7 @@ TEST(AddBook, AValidEpubIsUnpackedIntoAFolderNamedAfterTheFile) {
     fixture::writeZip(dir / "Libro.epub", fixture::epubFiles(fixture::sampleBook(2)));
     zipextract::ZipExtractor extractor;
     const UnpackedBook book = unpackBook(extractor, dir / "Libro.epub", dir / "epub");
-    ASSERT_TRUE(book.ok);
+    ASSERT_TRUE(book.result) << book.result.description();
     EXPECT_EQ(book.bookFolder, dir / "epub/Libro.epub");
     EXPECT_EQ(book.title, "Libro di prova");
     EXPECT_EQ(book.author, "Autrice Prova");
@@ -47,7 +47,9 @@ TEST(AddBook, FilesThatAreNoArchiveWithEntriesAreRefusedBeforeAnythingIsCreated)
     const auto before = listAll(dir.path());
     zipextract::ZipExtractor extractor;
     for (const char* name : {"testo.epub", "vuoto.epub", "mancante.epub"}) {
-        EXPECT_FALSE(unpackBook(extractor, dir / name, dir / "epub").ok) << name;
+        const Result refused = unpackBook(extractor, dir / name, dir / "epub").result;
+        EXPECT_EQ(refused.kind, ResultKind::NotABook) << name;
+        EXPECT_EQ(refused.subject, dir / name);
         EXPECT_EQ(listAll(dir.path()), before) << name;
     }
 }
@@ -57,7 +59,7 @@ TEST(AddBook, AnArchiveThatIsNoBookIsUnpackedWithEmptyTitleAndAuthor) {
     fixture::writeZip(dir / "foto.zip", {{"a/foto.txt", "x"}});
     zipextract::ZipExtractor extractor;
     const UnpackedBook book = unpackBook(extractor, dir / "foto.zip", dir / "epub");
-    ASSERT_TRUE(book.ok);
+    ASSERT_TRUE(book.result) << book.result.description();
     EXPECT_EQ(book.title, "");
     EXPECT_EQ(book.author, "");
     EXPECT_TRUE(fs::exists(dir / "epub/foto.zip/a/foto.txt"));
@@ -69,6 +71,6 @@ TEST(AddBook, AnArchiveLeavingTheBookFolderIsRefusedWithNothingWritten) {
     fixture::writeZip(dir / "cattivo.epub", {{"mimetype", "application/epub+zip"}, {"../../fuori.txt", "x"}});
     const auto before = listAll(dir.path());
     zipextract::ZipExtractor extractor;
-    EXPECT_FALSE(unpackBook(extractor, dir / "cattivo.epub", dir / "epub").ok);
+    EXPECT_EQ(unpackBook(extractor, dir / "cattivo.epub", dir / "epub").result.kind, ResultKind::NotABook);
     EXPECT_EQ(listAll(dir.path()), before);
 }

@@ -1,5 +1,6 @@
 #include "search/bookmarks.h"
 
+#include "platform/errortext.h"
 #include "platform/fileio.h"
 #include "testfolder.h"
 
@@ -27,6 +28,14 @@ TbkmRecordList listOf(const std::vector<TbkmRecord>& records) {
     return list;
 }
 
+// The bookmarks of bytes that must decode.
+TbkmRecordList decoded(std::string_view bytes) {
+    TbkmRecordList list;
+    const Result read = decodeBookmarks(bytes, list);
+    EXPECT_TRUE(read) << read.description();
+    return list;
+}
+
 TEST(Bookmarks, TheFileIsByteExact) {
     EXPECT_EQ(encodeBookmarks({}), kBklvf + bytes({0, 0}));
     EXPECT_EQ(encodeBookmarks({}).size(), 12u);
@@ -35,7 +44,7 @@ TEST(Bookmarks, TheFileIsByteExact) {
                                  bytes({'C', 0, 'a', 0, 'p', 0, 'i', 0, 't', 0, 'o', 0, 'l', 0, 'o', 0, ' ', 0, 0xE8, 0}) +
                                  bytes({2, 0, 0, 0}) + bytes({0xDC, 0x05, 0, 0}) + bytes({7, 0, 0, 0});
     EXPECT_EQ(encodeBookmarks(one), expected);
-    EXPECT_EQ(decodeBookmarks(expected)->items(), one.items());
+    EXPECT_EQ(decoded(expected).items(), one.items());
 }
 
 TEST(Bookmarks, SortedByPageAndStoredInThatOrder) {
@@ -44,29 +53,33 @@ TEST(Bookmarks, SortedByPageAndStoredInThatOrder) {
     std::vector<std::u16string> titles;
     for (const TbkmRecord& r : list) titles.push_back(r.title);
     EXPECT_EQ(titles, (std::vector<std::u16string>{u"due", u"cinque", u"cinque bis", u"sette"}));
-    EXPECT_EQ(decodeBookmarks(encodeBookmarks(list))->items(), list.items());
+    EXPECT_EQ(decoded(encodeBookmarks(list)).items(), list.items());
 }
 
 TEST(Bookmarks, HeadersOtherThanBklvfAreRefused) {
     for (const std::string& bad : {std::string(), bytes({0x62, 0, 0x6B, 0, 0x6C, 0, 0x76, 0, 0x66, 0, 0, 0}),
-                                   kBklvf.substr(0, 9), std::string("BKLVF\0\0", 7)})
-        EXPECT_FALSE(decodeBookmarks(bad));
-    EXPECT_EQ(wrongHeaderMessage("/libri/Libro.epub/OEBPS/bkmfile.bin"),
-              "\"bkmfile.bin\" non \xC3\xA8 un file segnalibri!");
+                                   kBklvf.substr(0, 9), std::string("BKLVF\0\0", 7)}) {
+        TbkmRecordList list = listOf({{1, 2, 3, u"resta?"}});
+        EXPECT_EQ(decodeBookmarks(bad, list).kind, ResultKind::NotABookmarkFile);
+        EXPECT_TRUE(list.Empty());
+    }
+    const FailureMessage message = failureMessage({ResultKind::NotABookmarkFile, "/libri/Libro.epub/OEBPS/bkmfile.bin"});
+    EXPECT_EQ(message.text, "\"bkmfile.bin\" non \xC3\xA8 un file segnalibri!");
+    EXPECT_EQ(message.form, FailureMessage::Form::WrongFile);
 }
 
 TEST(Bookmarks, LongTitlesComeBackWhole) {
     for (const size_t units : {1999u, 2000u, 32767u}) {
         const TbkmRecordList list = listOf({{1, 2, 3, std::u16string(units, u'x')}});
-        const auto back = decodeBookmarks(encodeBookmarks(list));
-        ASSERT_TRUE(back) << units;
-        EXPECT_EQ(back->Get(0).title.size(), units);
+        const TbkmRecordList back = decoded(encodeBookmarks(list));
+        ASSERT_EQ(back.Count(), 1) << units;
+        EXPECT_EQ(back.Get(0).title.size(), units);
     }
     // Past the 16-bit length the title is cut, never the file damaged.
-    const auto cut = decodeBookmarks(encodeBookmarks(listOf({{1, 2, 3, std::u16string(40000, u'y')}, {4, 5, 6, u"dopo"}})));
-    ASSERT_EQ(cut->Count(), 2);
-    EXPECT_EQ(cut->Get(0).title.size(), 32767u);
-    EXPECT_EQ(cut->Get(1), (TbkmRecord{4, 5, 6, u"dopo"}));
+    const TbkmRecordList cut = decoded(encodeBookmarks(listOf({{1, 2, 3, std::u16string(40000, u'y')}, {4, 5, 6, u"dopo"}})));
+    ASSERT_EQ(cut.Count(), 2);
+    EXPECT_EQ(cut.Get(0).title.size(), 32767u);
+    EXPECT_EQ(cut.Get(1), (TbkmRecord{4, 5, 6, u"dopo"}));
 }
 
 TEST(Bookmarks, EveryPrefixOfAValidFileKeepsItsWholeRecords) {
@@ -74,16 +87,17 @@ TEST(Bookmarks, EveryPrefixOfAValidFileKeepsItsWholeRecords) {
     const std::string file = encodeBookmarks(list);
     const size_t ends[] = {12 + 2 + 6 + 12, 12 + 2 + 6 + 12 + 2 + 12, file.size()};
     for (size_t n = 0; n <= file.size(); ++n) {
-        const auto read = decodeBookmarks(std::string_view(file).substr(0, n));
+        TbkmRecordList read;
+        const Result result = decodeBookmarks(std::string_view(file).substr(0, n), read);
         if (n < 10) {
-            EXPECT_FALSE(read) << n;
+            EXPECT_EQ(result.kind, ResultKind::NotABookmarkFile) << n;
             continue;
         }
-        ASSERT_TRUE(read) << n;
+        ASSERT_TRUE(result) << n;
         int whole = 0;
         for (const size_t end : ends) whole += n >= end ? 1 : 0;
-        ASSERT_EQ(read->Count(), whole) << n;
-        for (int i = 0; i < whole; ++i) EXPECT_EQ(read->Get(i), list.Get(i)) << n;
+        ASSERT_EQ(read.Count(), whole) << n;
+        for (int i = 0; i < whole; ++i) EXPECT_EQ(read.Get(i), list.Get(i)) << n;
     }
 }
 
@@ -115,16 +129,18 @@ TEST(Bookmarks, FilesMissingWrongAndWritten) {
     const std::string path = bookmarkFilePath(folder.str() + "/");
     EXPECT_EQ(path, folder / "bkmfile.bin");
     TbkmRecordList list = listOf({{9, 9, 9, u"resta?"}});
-    EXPECT_EQ(readBookmarkFile(path, list), FileRead::Missing);
+    EXPECT_EQ(readBookmarkFile(path, list).kind, ResultKind::Missing);
     EXPECT_TRUE(list.Empty());
 
     const TbkmRecordList written = listOf({{1, 100, 4, u"Segno"}});
     writeBookmarkFile(written, path);
-    EXPECT_EQ(readBookmarkFile(path, list), FileRead::Read);
+    EXPECT_EQ(readBookmarkFile(path, list).kind, ResultKind::Ok);
     EXPECT_EQ(list.items(), written.items());
 
     fileio::writeWholeFileAtomic(path, "not a bookmark file");
-    EXPECT_EQ(readBookmarkFile(path, list), FileRead::WrongHeader);
+    const Result wrong = readBookmarkFile(path, list);
+    EXPECT_EQ(wrong.kind, ResultKind::NotABookmarkFile);
+    EXPECT_EQ(wrong.subject, path);
     EXPECT_TRUE(list.Empty());
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/errortext.h"
 #include "platform/fileio.h"
 #include "platform/textconv.h"
 #include "shell/catalogue.h"
@@ -51,7 +52,7 @@ TEST(Catalogue, SaveAndLoadKeepEntriesOrderFlagsAndDatesToTheBit) {
     saveLibraryFile(list, path);
 
     TlibRecordList loaded;
-    ASSERT_EQ(loadLibraryFile(loaded, path), CatalogueLoad::Loaded);
+    ASSERT_EQ(loadLibraryFile(loaded, path).kind, ResultKind::Ok);
     ASSERT_EQ(loaded.Count(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(loaded.Get(i).Title, list.Get(i).Title);
@@ -67,17 +68,21 @@ TEST(Catalogue, LoadingReportsMissingWrongMagicAndAnyNonzeroNewbookByte) {
     TestFolder dir;
     TlibRecordList list;
     list.Add(record(u"t", u"a", u"f", false, 1));
-    EXPECT_EQ(loadLibraryFile(list, dir / "library.bin"), CatalogueLoad::Missing);
+    const Result missing = loadLibraryFile(list, dir / "library.bin");
+    EXPECT_EQ(missing.kind, ResultKind::Missing);
+    EXPECT_EQ(missing.subject, dir / "library.bin");
     EXPECT_TRUE(list.Empty());
 
     writeFile(dir / "library.bin", "LXVXFX\1\0");
     list.Add(record(u"t", u"a", u"f", false, 1));
-    EXPECT_EQ(loadLibraryFile(list, dir / "library.bin"), CatalogueLoad::WrongMagic);
+    const Result wrong = loadLibraryFile(list, dir / "library.bin");
+    EXPECT_EQ(wrong.kind, ResultKind::NotACatalogue);
     EXPECT_TRUE(list.Empty());
-    EXPECT_EQ(wrongMagicMessage(dir / "library.bin"), "\"library.bin\" non \xC3\xA8 un file libreria!");
+    EXPECT_EQ(failureMessage(wrong).text, "\"library.bin\" non \xC3\xA8 un file libreria!");
+    EXPECT_EQ(failureMessage(wrong).form, FailureMessage::Form::WrongFile);
 
     std::string file = bytes({0x4C, 0, 0x56, 0, 0x46, 0, 1, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0});
-    EXPECT_EQ(decodeCatalogue(file, list), CatalogueLoad::Loaded);
+    EXPECT_EQ(decodeCatalogue(file, list).kind, ResultKind::Ok);
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_TRUE(list.Get(0).Newbook);
 }
@@ -89,11 +94,12 @@ TEST(Catalogue, EveryPrefixKeepsTheCompleteEntriesBeforeTheCut) {
     size_t complete = 0;
     for (size_t len = 0; len <= file.size(); ++len) {
         TlibRecordList loaded;
-        const CatalogueLoad result = decodeCatalogue(std::string_view(file).substr(0, len), loaded);
+        const Result result = decodeCatalogue(std::string_view(file).substr(0, len), loaded);
         if (len < 6) {
-            EXPECT_EQ(result, CatalogueLoad::WrongMagic);
+            EXPECT_EQ(result.kind, ResultKind::NotACatalogue);
             continue;
         }
+        EXPECT_TRUE(result) << len;
         EXPECT_GE(loaded.Count(), complete) << len;
         complete = loaded.Count();
     }

@@ -83,7 +83,7 @@ TEST(DamagedBooks, ATruncatedArchiveIsRefusedAndTheSweepLeavesTheLibraryAsItWas)
         std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, cut);
         zipextract::ZipExtractor extractor;
         const UnpackedBook book = unpackBook(extractor, file.string(), library.string());
-        EXPECT_FALSE(book.ok);
+        EXPECT_EQ(book.result.kind, ResultKind::NotABook);
         sweepBookFolders(catalogue, library.string());
         EXPECT_EQ(tree(library), before);
         EXPECT_EQ(fileio::readWholeFile(library / kLibraryFileName), libraryBytes);
@@ -130,7 +130,7 @@ TEST(DamagedBooks, BookDocumentsInUtf16AreReadLikeTheirUtf8Twins) {
         Read r;
         epub::title_and_creator(book.string(), r.title, r.author);
         epub::TXmlScanner scanner;
-        EXPECT_TRUE(epub::FillIndex(book.string(), scanner, r.spine, r.index, r.packageFolder).error.empty());
+        EXPECT_TRUE(epub::FillIndex(book.string(), scanner, r.spine, r.index, r.packageFolder).toc);
         return r;
     };
     fixture::Book sample = fixture::sampleBook(2);
@@ -218,7 +218,8 @@ TEST(DamagedBooks, AReadingPositionThatCannotBeWrittenThrowsAndKeepsTheBook) {
 
     fs::create_directory(book / readingposition::kFileName);
     EXPECT_THROW(readingposition::writeReadingPosition(book.string(), {10, 0}), fileio::FileError);
-    EXPECT_FALSE(readingposition::readReadingPosition(book.string(), 1).has_value());
+    readingposition::ReadingPosition position;
+    EXPECT_EQ(readingposition::readReadingPosition(book.string(), 1, position).kind, ResultKind::Unreadable);
     fs::remove(book / readingposition::kFileName);
     EXPECT_EQ(tree(book), before);
 
@@ -299,7 +300,7 @@ TEST_F(SmallDisk, TheCatalogueKeepsItsOldContent) {
     EXPECT_THROW(saveLibraryFile(bigger, path), fileio::FileError);
     EXPECT_EQ(fileio::readWholeFile(path), before);
     TlibRecordList loaded;
-    EXPECT_EQ(loadLibraryFile(loaded, path), CatalogueLoad::Loaded);
+    EXPECT_TRUE(loadLibraryFile(loaded, path));
     EXPECT_EQ(loaded.Count(), 1u);
     expectNoTemporaryFile(root());
 }
@@ -310,7 +311,9 @@ TEST_F(SmallDisk, TheReadingPositionKeepsItsOldContent) {
     readingposition::writeReadingPosition(book, {120, 1});
     fill();
     EXPECT_THROW(readingposition::writeReadingPosition(book, {999, 2}), fileio::FileError);
-    EXPECT_EQ(readingposition::readReadingPosition(book, 3), (readingposition::ReadingPosition{120, 1}));
+    readingposition::ReadingPosition position;
+    ASSERT_TRUE(readingposition::readReadingPosition(book, 3, position));
+    EXPECT_EQ(position, (readingposition::ReadingPosition{120, 1}));
     expectNoTemporaryFile(root());
 }
 

@@ -104,7 +104,7 @@ TEST(NavigationDocument, SameEntriesAsTheEquivalentNcxBook) {
     const Opened nav = openBook(kNavItem, kNavDocument, "");
     EXPECT_FALSE(nav.result.ncxFound);
     EXPECT_TRUE(nav.result.navRead);
-    EXPECT_EQ(nav.result.error, "");
+    EXPECT_TRUE(nav.result.toc) << nav.result.toc.description();
     const Opened ncx = openBook(kNcxItem, "", kNcxDocument);
     EXPECT_TRUE(ncx.result.ncxFound);
     EXPECT_FALSE(ncx.result.navRead);

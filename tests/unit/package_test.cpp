@@ -6,6 +6,7 @@
 
 #include "epub/package.h"
 #include "epub/toc.h"
+#include "platform/errortext.h"
 #include "testfolder.h"
 
 using namespace epub;
@@ -86,7 +87,7 @@ TEST(PackageReader, PackageFolderFromFullPath) {
         EXPECT_EQ(folderdoc, book.folder() + c.packageFolder) << c.fullPath;
         const Opened o = open(book);
         EXPECT_TRUE(o.result.ncxFound);
-        EXPECT_EQ(o.result.error, "");
+        EXPECT_TRUE(o.result.toc) << o.result.toc.description();
         EXPECT_EQ(o.epubfolderdoc, book.folder() + c.packageFolder) << c.fullPath;
         EXPECT_EQ(values(o.spine), std::vector<std::string>{"ch1.xhtml"});
     }
@@ -238,7 +239,9 @@ TEST(PackageReader, FillIndexReportsTheTableOfContentsError) {
              "<navPoint playOrder=\"uno\"><content src=\"ch1.xhtml\"/></navPoint></navMap></ncx>");
     const Opened o = open(book);
     EXPECT_TRUE(o.result.ncxFound);
-    EXPECT_EQ(o.result.error, "''uno'' is not a valid integer value");
+    EXPECT_EQ(o.result.toc.kind, ResultKind::InvalidNumber);
+    EXPECT_EQ(o.result.toc.subject, "uno");
+    EXPECT_EQ(failureMessage(o.result.toc).text, "''uno'' is not a valid integer value");
     EXPECT_EQ(o.spine.Count(), 1);  // the spine is complete
     ASSERT_EQ(o.index.Count(), 1);
     EXPECT_EQ(o.index.Get(0).spineIndex, kNoSpineIndex);
@@ -432,10 +435,10 @@ TEST(PackageReader, EveryPrefixOfThePackageAndNcxIsReadSafely) {
     TXmlScanner scanner;
     for (size_t n = 0; n <= ncx.size(); ++n) {
         TMyIndexList index;
-        const std::string error = readTableOfContentsFromBuffer(scanner, ncx.substr(0, n), whole.spine, index);
+        const Result read = readTableOfContentsFromBuffer(scanner, ncx.substr(0, n), whole.spine, index);
         // A cut inside a play order can leave a value that is no integer.
-        if (!error.empty()) {
-            ASSERT_EQ(error.find("'' is not a valid integer value"), error.size() - 31) << n;
+        if (!read) {
+            ASSERT_EQ(read.kind, ResultKind::InvalidNumber) << n;
         }
         ASSERT_LE(index.Count(), 40) << n;
         for (const TMyIndex& e : index) ASSERT_TRUE(e.spineIndex >= kNoSpineIndex && e.spineIndex < 30) << n;

@@ -23,6 +23,28 @@ std::string bytes(std::initializer_list<int> values) {
 
 const std::string kBkm = bytes({0x42, 0x00, 0x4B, 0x00, 0x4D, 0x00});
 
+// The position in bytes; nothing when they are refused as no reading position.
+std::optional<ReadingPosition> decoded(std::string_view bytes) {
+    ReadingPosition position;
+    const Result result = readingposition::decodeReadingPosition(bytes, position);
+    if (result) return position;
+    EXPECT_EQ(result.kind, ResultKind::NotAReadingPosition);
+    return std::nullopt;
+}
+
+// The book's position as read from its file, or the kind of failure.
+struct Read {
+    ResultKind kind;
+    ReadingPosition position;
+    friend bool operator==(const Read&, const Read&) = default;
+};
+Read readBack(const std::string& book, int spineCount) {
+    ReadingPosition position{-7, -7};  // left as it is by a failure
+    const Result result = readingposition::readReadingPosition(book, spineCount, position);
+    return {result.kind, position};
+}
+const ReadingPosition kUntouched{-7, -7};
+
 TEST(ReadingPosition, EncodesFourteenLittleEndianBytes) {
     const std::pair<ReadingPosition, std::string> cases[] = {
         {{0, 0}, kBkm + bytes({0, 0, 0, 0, 0, 0, 0, 0})},
@@ -33,7 +55,7 @@ TEST(ReadingPosition, EncodesFourteenLittleEndianBytes) {
     };
     for (const auto& [position, expected] : cases) {
         EXPECT_EQ(readingposition::encodeReadingPosition(position), expected) << position.offset;
-        EXPECT_EQ(readingposition::decodeReadingPosition(expected), position) << position.offset;
+        EXPECT_EQ(decoded(expected), position) << position.offset;
     }
 }
 
@@ -50,7 +72,7 @@ TEST(ReadingPosition, DecodesOnlyFilesWithHeaderAndBothNumbers) {
         {valid.substr(0, 10), std::nullopt},
     };
     for (const auto& [input, expected] : cases)
-        EXPECT_EQ(readingposition::decodeReadingPosition(input), expected) << input.size();
+        EXPECT_EQ(decoded(input), expected) << input.size();
 }
 
 TEST(ReadingPosition, EveryPrefixOfAValidFileIsReadSafely) {
@@ -59,7 +81,7 @@ TEST(ReadingPosition, EveryPrefixOfAValidFileIsReadSafely) {
         // An exact-size heap copy, so a read past the end is caught by the sanitizer.
         const auto copy = std::make_unique<char[]>(n == 0 ? 1 : n);
         std::copy_n(valid.data(), n, copy.get());
-        const auto position = readingposition::decodeReadingPosition(std::string_view(copy.get(), n));
+        const auto position = decoded(std::string_view(copy.get(), n));
         if (n < valid.size())
             EXPECT_FALSE(position.has_value()) << n;
         else
@@ -82,24 +104,27 @@ protected:
 TEST_F(ReadingPositionFiles, WrittenAndReadBack) {
     readingposition::writeReadingPosition(book_, {900, 2});
     EXPECT_EQ(fileio::readWholeFile(file()), kBkm + bytes({0x84, 0x03, 0, 0, 2, 0, 0, 0}));
-    EXPECT_EQ(readingposition::readReadingPosition(book_, 3), (ReadingPosition{900, 2}));
+    EXPECT_EQ(readBack(book_, 3), (Read{ResultKind::Ok, {900, 2}}));
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(fileio::toPath(book_))) ++entries;
     EXPECT_EQ(entries, 1);
 }
 
 TEST_F(ReadingPositionFiles, ChapterOutsideTheSpineOrBadFileIsNoPosition) {
-    EXPECT_EQ(readingposition::readReadingPosition(book_, 3), std::nullopt);  // no file
+    EXPECT_EQ(readBack(book_, 3), (Read{ResultKind::Missing, kUntouched}));
     const std::pair<ReadingPosition, int> outside[] = {{{0, 3}, 3}, {{0, -1}, 3}, {{0, 0}, 0}};
     for (const auto& [position, spineCount] : outside) {
         readingposition::writeReadingPosition(book_, position);
-        EXPECT_EQ(readingposition::readReadingPosition(book_, spineCount), std::nullopt)
+        EXPECT_EQ(readBack(book_, spineCount), (Read{ResultKind::NoSuchChapter, kUntouched}))
             << position.spine << " of " << spineCount;
     }
     fileio::writeWholeFileAtomic(file(), "BKM garbage here");
-    EXPECT_EQ(readingposition::readReadingPosition(book_, 3), std::nullopt);
+    ReadingPosition position;
+    const Result garbage = readingposition::readReadingPosition(book_, 3, position);
+    EXPECT_EQ(garbage.kind, ResultKind::NotAReadingPosition);
+    EXPECT_EQ(garbage.subject, book_ + "/autobookmark.bin");
     readingposition::writeReadingPosition(book_, {-1, 0});
-    EXPECT_EQ(readingposition::readReadingPosition(book_, 1), (ReadingPosition{-1, 0}));
+    EXPECT_EQ(readBack(book_, 1), (Read{ResultKind::Ok, {-1, 0}}));
 }
 
 TEST_F(ReadingPositionFiles, FailedWriteThrowsAndLeavesNothing) {
@@ -112,7 +137,7 @@ TEST_F(ReadingPositionFiles, FailedWriteThrowsAndLeavesNothing) {
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(fileio::toPath(book_))) ++entries;
     EXPECT_EQ(entries, 1);
-    EXPECT_EQ(readingposition::readReadingPosition(book_, 3), std::nullopt);
+    EXPECT_EQ(readBack(book_, 3), (Read{ResultKind::Unreadable, kUntouched}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "epub/package.h"
 #include "epub/toc.h"
+#include "platform/errortext.h"
 #include "testfolder.h"
 
 using namespace epub;
@@ -47,14 +48,14 @@ std::vector<std::string> describe(const TMyIndexList& list) {
 }
 
 struct Read {
-    std::string error;
+    Result result;
     TMyIndexList list;
 };
 
 Read read(const std::string& doc, const TMySpineList& spine = spineOf({"Text/ch1.xhtml", "Text/ch2.xhtml"})) {
     Read r;
     TXmlScanner scanner;
-    r.error = readTableOfContentsFromBuffer(scanner, doc, spine, r.list);
+    r.result = readTableOfContentsFromBuffer(scanner, doc, spine, r.list);
     return r;
 }
 
@@ -89,7 +90,7 @@ const std::string kNested = ncx(
 TEST(TableOfContents, NestedEntriesSortedByPlayOrder) {
     EXPECT_EQ(labels(unsorted(kNested)), (std::vector<std::string>{"A1", "A2a", "A2", "A", "B"}));
     const Read r = read(kNested);
-    EXPECT_EQ(r.error, "");
+    EXPECT_TRUE(r.result) << r.result.description();
     EXPECT_EQ(describe(r.list), (std::vector<std::string>{
                                     "A 1 1 0 Text/ch1.xhtml", "A1 2 2 0 Text/ch1.xhtml#a1", "A2 2 3 0 Text/ch1.xhtml#a2",
                                     "A2a 3 4 0 Text/ch1.xhtml#a2a", "B 1 5 1 Text/ch2.xhtml"}));
@@ -163,7 +164,7 @@ TEST(TableOfContents, EntriesFromNavPoints) {
     };
     for (const auto& c : cases) {
         const Read r = read(ncx(c.navMap));
-        EXPECT_EQ(r.error, "") << c.name;
+        EXPECT_TRUE(r.result) << c.name << ": " << r.result.description();
         EXPECT_EQ(describe(r.list), c.expected) << c.name;
     }
 }
@@ -189,14 +190,17 @@ TEST(TableOfContents, NonIntegerPlayOrderStopsTheReading) {
                                     "<navPoint playOrder=\"" + c.value + "\"><content src=\"Text/ch2.xhtml\"/></navPoint>" +
                                     navPoint("C", "9", "Text/ch1.xhtml"));
         const Read r = read(doc);
-        EXPECT_EQ(r.error, c.message) << c.value;
+        EXPECT_EQ(r.result.kind, ResultKind::InvalidNumber) << c.value;
+        EXPECT_EQ(r.result.subject, c.value);
+        EXPECT_EQ(failureMessage(r.result).text, c.message) << c.value;
+        EXPECT_EQ(failureMessage(r.result).form, FailureMessage::Form::Unexpected) << c.value;
         // What was appended stays, unsorted, without spine indexes.
         EXPECT_EQ(describe(r.list), (std::vector<std::string>{"A1 2 1 -1 Text/ch1.xhtml", "A 1 2 -1 Text/ch2.xhtml"}))
             << c.value;
     }
     // A navPoint too deep to make an entry does not read its play order.
     const Read deep = read(ncx(navPoint("1", "1", "a", navPoint("2", "2", "a", navPoint("3", "3", "a", navPoint("4", "x", "a"))))));
-    EXPECT_EQ(deep.error, "");
+    EXPECT_TRUE(deep.result) << deep.result.description();
     EXPECT_EQ(deep.list.Count(), 3);
 }
 
@@ -229,7 +233,7 @@ TEST(TableOfContents, EmptyOrMissingNcxGivesNoEntries) {
     TestFolder dir;
     TXmlScanner scanner;
     TMyIndexList list;
-    EXPECT_EQ(readTableOfContents(scanner, dir / "missing.ncx", spineOf({}), list), "");
+    EXPECT_TRUE(readTableOfContents(scanner, dir / "missing.ncx", spineOf({}), list));
     EXPECT_EQ(list.Count(), 0);
 }
 

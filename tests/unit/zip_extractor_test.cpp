@@ -17,9 +17,6 @@
 #include "zip/extractor.h"
 
 namespace fs = std::filesystem;
-using zipextract::ExtractResult;
-using zipextract::ExtractStatus;
-using zipextract::OpenStatus;
 using zipextract::ZipExtractor;
 
 namespace {
@@ -199,23 +196,25 @@ TEST_F(ZipExtractorTest, OpenReportsEveryKindOfFileThatIsNoReadableArchive) {
 
     const struct {
         fs::path file;
-        OpenStatus expected;
+        ResultKind expected;
     } cases[] = {
-        {archive("plain.txt"), OpenStatus::NotAZip},
-        {archive("empty.epub"), OpenStatus::NotAZip},
-        {archive("cut.zip"), OpenStatus::NotAZip},
-        {archive("missing.epub"), OpenStatus::Missing},
-        {archive("plain.txt") / "below.epub", OpenStatus::Missing},
-        {archive("folder.epub"), OpenStatus::Unreadable},
-        {archive("split.zip"), OpenStatus::SplitArchive},
+        {archive("plain.txt"), ResultKind::NotAZip},
+        {archive("empty.epub"), ResultKind::NotAZip},
+        {archive("cut.zip"), ResultKind::NotAZip},
+        {archive("missing.epub"), ResultKind::Missing},
+        {archive("plain.txt") / "below.epub", ResultKind::Missing},
+        {archive("folder.epub"), ResultKind::Unreadable},
+        {archive("split.zip"), ResultKind::SplitArchive},
     };
     for (const auto& c : cases) {
         ZipExtractor z;
-        EXPECT_EQ(z.open(c.file.string()), c.expected) << c.file;
+        const Result opened = z.open(c.file.string());
+        EXPECT_EQ(opened.kind, c.expected) << c.file;
+        EXPECT_EQ(opened.subject, c.file.string());
         EXPECT_FALSE(z.isOpen()) << c.file;
         EXPECT_EQ(z.archiveName(), "") << c.file;
         EXPECT_EQ(z.entryCount(), 0u) << c.file;
-        EXPECT_EQ(z.extractAll(base()).status, ExtractStatus::NotOpen) << c.file;
+        EXPECT_EQ(z.extractAll(base()).kind, ResultKind::NotOpen) << c.file;
     }
     EXPECT_FALSE(fs::exists(base_));
 }
@@ -224,7 +223,7 @@ TEST_F(ZipExtractorTest, ArchiveWithoutEntriesOpensWithNoEntries) {
     // Only the end record: libzip itself never writes an empty archive.
     writeBytes(archive("empty.zip"), std::string("PK\5\6", 4) + std::string(18, '\0'));
     ZipExtractor z;
-    ASSERT_EQ(z.open(archive("empty.zip").string()), OpenStatus::Ok);
+    ASSERT_EQ(z.open(archive("empty.zip").string()).kind, ResultKind::Ok);
     EXPECT_EQ(z.archiveName(), archive("empty.zip").string());
     EXPECT_EQ(z.entryCount(), 0u);
 }
@@ -232,13 +231,13 @@ TEST_F(ZipExtractorTest, ArchiveWithoutEntriesOpensWithNoEntries) {
 TEST_F(ZipExtractorTest, ReopeningAfterAFailureForgetsTheArchiveOpenBefore) {
     writeZip(archive("book.epub"), epubEntries());
     ZipExtractor z;
-    ASSERT_EQ(z.open(archive("book.epub").string()), OpenStatus::Ok);
+    ASSERT_EQ(z.open(archive("book.epub").string()).kind, ResultKind::Ok);
     EXPECT_EQ(z.archiveName(), archive("book.epub").string());
     EXPECT_EQ(z.entryCount(), epubEntries().size());
-    EXPECT_EQ(z.open(archive("missing.epub").string()), OpenStatus::Missing);
+    EXPECT_EQ(z.open(archive("missing.epub").string()).kind, ResultKind::Missing);
     EXPECT_EQ(z.archiveName(), "");
     EXPECT_EQ(z.entryCount(), 0u);
-    EXPECT_EQ(z.extractAll(base()).status, ExtractStatus::NotOpen);
+    EXPECT_EQ(z.extractAll(base()).kind, ResultKind::NotOpen);
 }
 
 // ---- extraction ------------------------------------------------------------
@@ -246,11 +245,12 @@ TEST_F(ZipExtractorTest, ReopeningAfterAFailureForgetsTheArchiveOpenBefore) {
 TEST_F(ZipExtractorTest, EpubIsExtractedWithItsFolderStructure) {
     writeZip(archive("Libro.epub"), epubEntries());
     ZipExtractor z;
-    ASSERT_EQ(z.open(archive("Libro.epub").string()), OpenStatus::Ok);
+    ASSERT_EQ(z.open(archive("Libro.epub").string()).kind, ResultKind::Ok);
     fs::create_directory(base_);
-    const ExtractResult r = z.extractAll(base());
-    ASSERT_TRUE(r.ok()) << static_cast<int>(r.status) << ' ' << r.entryName << ' ' << r.detail;
-    EXPECT_EQ(r.filesWritten, 4u);
+    std::uint64_t files = 0;
+    const Result r = z.extractAll(base(), &files);
+    ASSERT_TRUE(r) << r.description();
+    EXPECT_EQ(files, 4u);
     for (const Entry& e : epubEntries()) {
         const fs::path p = base_ / e.name;
         if (e.folder) {
@@ -266,8 +266,8 @@ TEST_F(ZipExtractorTest, EpubIsExtractedWithItsFolderStructure) {
 TEST_F(ZipExtractorTest, MissingBaseFolderIsCreated) {
     writeZip(archive("a.epub"), {{"x/y.txt", "contenuto"}});
     ZipExtractor z;
-    ASSERT_EQ(z.open(archive("a.epub").string()), OpenStatus::Ok);
-    ASSERT_TRUE(z.extractAll(base()).ok());
+    ASSERT_EQ(z.open(archive("a.epub").string()).kind, ResultKind::Ok);
+    ASSERT_TRUE(z.extractAll(base()));
     EXPECT_EQ(readBytes(base_ / "x" / "y.txt"), "contenuto");
 }
 
@@ -276,8 +276,8 @@ TEST_F(ZipExtractorTest, BackslashesAndUnicodeNamesBecomeFoldersAndFiles) {
                                    {"OEBPS/Citt\xC3\xA0.xhtml", "citt\xC3\xA0"},
                                    {"empty.txt", ""}});
     ZipExtractor z;
-    ASSERT_EQ(z.open(archive("win.epub").string()), OpenStatus::Ok);
-    ASSERT_TRUE(z.extractAll(base()).ok());
+    ASSERT_EQ(z.open(archive("win.epub").string()).kind, ResultKind::Ok);
+    ASSERT_TRUE(z.extractAll(base()));
     EXPECT_EQ(readBytes(base_ / "OEBPS" / "Text" / "ch2.xhtml"), "due");
     EXPECT_EQ(readBytes(base_ / fileio::toPath("OEBPS/Citt\xC3\xA0.xhtml")), "citt\xC3\xA0");
     EXPECT_EQ(readBytes(base_ / "empty.txt"), "");
@@ -296,9 +296,9 @@ TEST_F(ZipExtractorTest, ExistingFilesAreReplacedAndOtherFilesStay) {
     fs::create_symlink(outside, base_ / "mimetype");
 
     ZipExtractor z;
-    ASSERT_EQ(z.open(archive("Libro.epub").string()), OpenStatus::Ok);
-    const ExtractResult r = z.extractAll(base());
-    ASSERT_TRUE(r.ok()) << r.entryName << ' ' << r.detail;
+    ASSERT_EQ(z.open(archive("Libro.epub").string()).kind, ResultKind::Ok);
+    const Result r = z.extractAll(base());
+    ASSERT_TRUE(r) << r.description();
     EXPECT_EQ(readBytes(chapter), epubEntries()[4].data);
     EXPECT_EQ(readBytes(base_ / "keep.txt"), "resto");
     EXPECT_FALSE(fs::is_symlink(base_ / "mimetype"));
@@ -307,7 +307,7 @@ TEST_F(ZipExtractorTest, ExistingFilesAreReplacedAndOtherFilesStay) {
 
     // Extracting the same archive again gives the same tree.
     const auto before = listTree(base_, {});
-    ASSERT_TRUE(z.extractAll(base()).ok());
+    ASSERT_TRUE(z.extractAll(base()));
     EXPECT_EQ(listTree(base_, {}), before);
 }
 
@@ -317,21 +317,22 @@ TEST_F(ZipExtractorTest, LinkedFolderInTheBookFolderIsNotFollowed) {
     fs::create_directories(root_ / "elsewhere");
     fs::create_directory_symlink(root_ / "elsewhere", base_ / "OEBPS");
     ZipExtractor z;
-    ASSERT_EQ(z.open(archive("Libro.epub").string()), OpenStatus::Ok);
-    const ExtractResult r = z.extractAll(base());
-    EXPECT_EQ(r.status, ExtractStatus::WriteFailed);
-    EXPECT_EQ(r.entryName, "OEBPS/content.opf");
+    ASSERT_EQ(z.open(archive("Libro.epub").string()).kind, ResultKind::Ok);
+    const Result r = z.extractAll(base());
+    EXPECT_EQ(r.kind, ResultKind::WriteFailed);
+    EXPECT_EQ(r.subject, "OEBPS/content.opf");
     EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
 }
 
 TEST_F(ZipExtractorTest, EntryBlockedByAFileOfTheSameNameFailsAndKeepsWhatCameBefore) {
     writeZip(archive("clash.epub"), {{"a.txt", "uno"}, {"b", "file"}, {"b/c.txt", "tre"}});
     ZipExtractor z;
-    ASSERT_EQ(z.open(archive("clash.epub").string()), OpenStatus::Ok);
-    const ExtractResult r = z.extractAll(base());
-    EXPECT_EQ(r.status, ExtractStatus::WriteFailed);
-    EXPECT_EQ(r.entryName, "b/c.txt");
-    EXPECT_EQ(r.filesWritten, 2u);
+    ASSERT_EQ(z.open(archive("clash.epub").string()).kind, ResultKind::Ok);
+    std::uint64_t files = 0;
+    const Result r = z.extractAll(base(), &files);
+    EXPECT_EQ(r.kind, ResultKind::WriteFailed);
+    EXPECT_EQ(r.subject, "b/c.txt");
+    EXPECT_EQ(files, 2u);
     EXPECT_EQ(readBytes(base_ / "a.txt"), "uno");
 }
 
@@ -342,7 +343,7 @@ namespace {
 struct HostileCase {
     const char* label;
     std::function<void(const fs::path&)> make;
-    ExtractStatus expected;
+    ResultKind expected;
     bool refusedBeforeWriting;  // nothing at all is written, not even the base folder
 };
 
@@ -359,17 +360,17 @@ std::vector<HostileCase> hostileCases(const fs::path& root) {
         };
     };
     std::vector<HostileCase> cases = {
-        {"parent", withName("../evil.txt"), ExtractStatus::UnsafePath, true},
-        {"up four", withName("../../../../evil.txt"), ExtractStatus::UnsafePath, true},
-        {"down then up", withName("a/../../evil.txt"), ExtractStatus::UnsafePath, true},
-        {"backslash parent", withName("..\\evil.txt"), ExtractStatus::UnsafePath, true},
-        {"backslash down then up", withName("a\\..\\..\\evil.txt"), ExtractStatus::UnsafePath, true},
-        {"absolute", withName((root / "evil.txt").string()), ExtractStatus::UnsafePath, true},
-        {"network share", withName("//server/share/evil.txt"), ExtractStatus::UnsafePath, true},
-        {"drive letter", withName("C:evil.txt"), ExtractStatus::UnsafePath, true},
-        {"drive root", withName("C:\\evil.txt"), ExtractStatus::UnsafePath, true},
-        {"symbolic link up", withName("up", true, "../../.."), ExtractStatus::SymbolicLink, true},
-        {"symbolic link", withName("link", true, "ok.txt"), ExtractStatus::SymbolicLink, true},
+        {"parent", withName("../evil.txt"), ResultKind::UnsafePath, true},
+        {"up four", withName("../../../../evil.txt"), ResultKind::UnsafePath, true},
+        {"down then up", withName("a/../../evil.txt"), ResultKind::UnsafePath, true},
+        {"backslash parent", withName("..\\evil.txt"), ResultKind::UnsafePath, true},
+        {"backslash down then up", withName("a\\..\\..\\evil.txt"), ResultKind::UnsafePath, true},
+        {"absolute", withName((root / "evil.txt").string()), ResultKind::UnsafePath, true},
+        {"network share", withName("//server/share/evil.txt"), ResultKind::UnsafePath, true},
+        {"drive letter", withName("C:evil.txt"), ResultKind::UnsafePath, true},
+        {"drive root", withName("C:\\evil.txt"), ResultKind::UnsafePath, true},
+        {"symbolic link up", withName("up", true, "../../.."), ResultKind::SymbolicLink, true},
+        {"symbolic link", withName("link", true, "ok.txt"), ResultKind::SymbolicLink, true},
         {"encrypted flag",
          [](const fs::path& f) {
              writeZip(f, {kHonest, {"secret.txt", text(500)}});
@@ -378,7 +379,7 @@ std::vector<HostileCase> hostileCases(const fs::path& root) {
                  put16(b, central + kCentralFlags, get16(b, central + kCentralFlags) | 1);
              });
          },
-         ExtractStatus::Encrypted, true},
+         ResultKind::Encrypted, true},
         {"unknown compression",
          [](const fs::path& f) {
              writeZip(f, {kHonest, {"imploded.txt", text(500)}});
@@ -387,7 +388,7 @@ std::vector<HostileCase> hostileCases(const fs::path& root) {
                  put16(b, central + kCentralMethod, 6);
              });
          },
-         ExtractStatus::UnsupportedMethod, true},
+         ResultKind::UnsupportedMethod, true},
         {"more than 4 GiB declared",
          [](const fs::path& f) {
              writeZip(f, {kHonest, {"big1.bin", text(100), false, false}, {"big2.bin", text(100), false, false}});
@@ -397,7 +398,7 @@ std::vector<HostileCase> hostileCases(const fs::path& root) {
                      put32(b, central + kCentralSize, 0xF0000000u);
                  });
          },
-         ExtractStatus::TooLarge, true},
+         ResultKind::TooLarge, true},
         // Deflated data that inflates far beyond the size the headers declare.
         {"inflates past declared size",
          [](const fs::path& f) {
@@ -407,7 +408,7 @@ std::vector<HostileCase> hostileCases(const fs::path& root) {
                  put32(b, central + kCentralSize, 1000);
              });
          },
-         ExtractStatus::SizeExceeded, false},
+         ResultKind::SizeExceeded, false},
         // Stored data longer than the size declared for it.
         {"stored past declared size",
          [](const fs::path& f) {
@@ -417,7 +418,7 @@ std::vector<HostileCase> hostileCases(const fs::path& root) {
                  put32(b, central + kCentralSize, 100);
              });
          },
-         ExtractStatus::SizeExceeded, false},
+         ResultKind::SizeExceeded, false},
         // Both sizes shortened: only the declared bytes are read, and they fail the CRC.
         {"stored sizes shortened",
          [](const fs::path& f) {
@@ -429,7 +430,7 @@ std::vector<HostileCase> hostileCases(const fs::path& root) {
                  put32(b, central + kCentralSize, 100);
              });
          },
-         ExtractStatus::CorruptData, false},
+         ResultKind::CorruptData, false},
         {"crc error",
          [](const fs::path& f) {
              writeZip(f, {kHonest, {"flip.txt", text(5000), false, false}});
@@ -439,7 +440,7 @@ std::vector<HostileCase> hostileCases(const fs::path& root) {
              b[data + 2000] ^= 0x20;  // a byte in the middle of the stored data
              writeBytes(f, b);
          },
-         ExtractStatus::CorruptData, false},
+         ResultKind::CorruptData, false},
         {"corrupt deflate stream",
          [](const fs::path& f) {
              writeZip(f, {kHonest, {"garbled.txt", text(50000)}});
@@ -449,7 +450,7 @@ std::vector<HostileCase> hostileCases(const fs::path& root) {
              for (size_t i = 0; i < 64; ++i) b[data + 10 + i] = static_cast<char>(0xFF);
              writeBytes(f, b);
          },
-         ExtractStatus::CorruptData, false},
+         ResultKind::CorruptData, false},
     };
     const std::pair<const char*, zip_uint16_t> methods[] = {{"AES-256", ZIP_EM_AES_256},
                                                            {"traditional PKWARE", ZIP_EM_TRAD_PKWARE}};
@@ -461,7 +462,7 @@ std::vector<HostileCase> hostileCases(const fs::path& root) {
                              secret.encryption = method;
                              writeZip(f, {kHonest, secret});
                          },
-                         ExtractStatus::Encrypted, true});
+                         ResultKind::Encrypted, true});
     }
     return cases;
 }
@@ -479,19 +480,20 @@ TEST_F(ZipExtractorTest, HostileArchivesNeverWriteOutsideTheBookFolder) {
         const auto before = listTree(root_, base_);
 
         ZipExtractor z;
-        ASSERT_EQ(z.open(file.string()), OpenStatus::Ok);
-        const ExtractResult r = z.extractAll(base());
-        EXPECT_EQ(r.status, c.expected) << r.entryName << ' ' << r.detail;
-        EXPECT_FALSE(r.ok());
+        ASSERT_EQ(z.open(file.string()).kind, ResultKind::Ok);
+        std::uint64_t files = 0;
+        const Result r = z.extractAll(base(), &files);
+        EXPECT_EQ(r.kind, c.expected) << r.description();
+        EXPECT_FALSE(r);
         EXPECT_EQ(listTree(root_, base_), before);
         if (c.refusedBeforeWriting) {
             EXPECT_FALSE(fs::exists(base_));
-            EXPECT_EQ(r.filesWritten, 0u);
+            EXPECT_EQ(files, 0u);
         } else {
             // What came before the bad entry stays; the bad entry leaves no
             // partial file and never a link.
             EXPECT_EQ(readBytes(base_ / "ok.txt"), "onesto");
-            EXPECT_EQ(r.filesWritten, 1u);
+            EXPECT_EQ(files, 1u);
             for (const auto& [path, kind] : listTree(base_, {}))
                 EXPECT_TRUE(path == "ok.txt" || kind == "dir") << path << ' ' << kind;
         }
@@ -507,7 +509,7 @@ TEST_F(ZipExtractorTest, EveryPrefixOfAnArchiveIsHandledWithoutWritingOutside) {
     for (size_t size = 0; size < whole.size(); ++size) {
         writeBytes(archive("prefix.epub"), whole.substr(0, size));
         ZipExtractor z;
-        if (z.open(archive("prefix.epub").string()) == OpenStatus::Ok) z.extractAll(base());
+        if (z.open(archive("prefix.epub").string())) z.extractAll(base());
     }
     auto after = listTree(root_, base_);
     after.erase("archives/prefix.epub");
