@@ -56,7 +56,6 @@ TSearchInBookForm::TSearchInBookForm(wxWindow* parent, ProgramWindows& windows)
 
 std::optional<booksearch::TMySearch> TSearchInBookForm::chooseHit(ColourScheme colorScheme) {
     setListColor(ListView1, colorScheme);
-    waiting_.reset();
     Maximize();
     const int result = ShowModal();
     // A search still waiting for the pages is given up with the window.
@@ -86,11 +85,15 @@ void TSearchInBookForm::Search() {
     clearSearch();
     const std::string text = toUtf8(Edit1->GetValue());
     if (text.empty()) {
-        showMessage(wxS("Scrivi il testo da cercare."), wxS("Attenzione"), MsgIcon::Warning, MsgButtons::Ok, this);
-        Edit1->SetFocus();
+        warnInField(wxS("Scrivi il testo da cercare."));
         return;
     }
     searchCounted(text);
+}
+
+void TSearchInBookForm::warnInField(const wxString& text) {
+    showMessage(text, wxS("Attenzione"), MsgIcon::Warning, MsgButtons::Ok, this);
+    Edit1->SetFocus();
 }
 
 void TSearchInBookForm::pagesCounted() {
@@ -106,9 +109,7 @@ void TSearchInBookForm::searchCounted(const std::string& text) {
     // The page of every hit comes from the counting: a search goes through
     // every chapter once all of them are counted, never through a part.
     if (reading.pagesUncountable()) {
-        showMessage(wxS("Non \u00E8 stato possibile contare le pagine del libro: la ricerca non pu\u00F2 essere fatta."),
-                    wxS("Attenzione"), MsgIcon::Warning, MsgButtons::Ok, this);
-        Edit1->SetFocus();
+        warnInField(wxS("Non \u00E8 stato possibile contare le pagine del libro: la ricerca non pu\u00F2 essere fatta."));
         return;
     }
     if (!reading.paginated()) {
@@ -123,9 +124,7 @@ void TSearchInBookForm::searchCounted(const std::string& text) {
     if (!folding_) {
         const auto table = reading.EmbeddedWB1->caseFolding();
         if (!table) {
-            showMessage(wxS("Non \u00E8 stato possibile cercare nel libro."), wxS("Attenzione"), MsgIcon::Warning,
-                        MsgButtons::Ok, this);
-            Edit1->SetFocus();
+            warnInField(wxS("Non \u00E8 stato possibile cercare nel libro."));
             return;
         }
         folding_.emplace(*table);
@@ -134,8 +133,7 @@ void TSearchInBookForm::searchCounted(const std::string& text) {
     MySearchList = std::move(found.hits);
     if (found.rows.empty()) {
         // Silence would sound like a search that did not run.
-        showMessage(wxS("Nessuna corrispondenza trovata"), wxS("Attenzione"), MsgIcon::Warning, MsgButtons::Ok, this);
-        Edit1->SetFocus();
+        warnInField(wxS("Nessuna corrispondenza trovata"));
         return;
     }
     ListView1->Freeze();

@@ -45,6 +45,8 @@ private:
     // Searches the book for text, the pages being counted.
     void searchCounted(const std::string& text);
     void chooseSelectedRow();
+    // A warning, after which the reader is back in the search field.
+    void warnInField(const wxString& text);
 
     ProgramWindows& windows_;
     // The search that waits for the pages to be counted.
