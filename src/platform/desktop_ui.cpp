@@ -37,6 +37,10 @@ std::function<std::string(wxWindow*)> chooseFileToOpen = [](wxWindow* parent) {
     return dialog.ShowModal() == wxID_OK ? toUtf8(dialog.GetPath()) : std::string();
 };
 
+std::function<bool(const std::string&)> openInBrowser = [](const std::string& url) {
+    return wxLaunchDefaultBrowser(wxString::FromUTF8(url));
+};
+
 void labelField(wxWindow* label, wxWindow* field) {
     GtkWidget* labelWidget = label->GetHandle();
     GtkWidget* fieldWidget = field->GetHandle();

@@ -26,6 +26,11 @@ void useItalianToolkitTexts();
 // Tests replace it, since the file chooser cannot be answered from a test.
 extern std::function<std::string(wxWindow* parent)> chooseFileToOpen;
 
+// Opens a web address (http, https, ftp, mailto) with the desktop's own
+// browser or mail program; false when none could be started. Tests replace
+// it, since no browser may start from a test.
+extern std::function<bool(const std::string& url)> openInBrowser;
+
 // Makes label the accessible label of field, which a screen reader then
 // speaks when the field gets the focus. Fields no longer select their text
 // as they take the focus (see why in the code).

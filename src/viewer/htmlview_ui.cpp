@@ -166,6 +166,8 @@ void HtmlView::startEngine() {
                                                             WebKitHitTestResult*, gpointer) { return TRUE; }),
                      nullptr);
     g_signal_connect(widget, "load-changed", G_CALLBACK(&HtmlView::onLoadChanged), this);
+    // The book's links are the reader's to follow, not the engine's.
+    g_signal_connect(widget, "decide-policy", G_CALLBACK(&HtmlView::onDecidePolicy), this);
     // Keys are taken from the view's widget before WebKit acts on them.
     g_signal_connect(widget, "key-press-event", G_CALLBACK(&HtmlView::onNativeKeyPress), this);
     // Once shown, and just before each focus is announced.
@@ -208,6 +210,15 @@ void HtmlView::setDocumentCompleteHandler(std::function<void(HtmlView&)> handler
 
 void HtmlView::setKeyDownHandler(std::function<void(HtmlView&, ViewKey&)> handler) {
     onKey_ = std::move(handler);
+}
+
+void HtmlView::setLinkHandler(std::function<void(HtmlView&, const std::string&)> handler) {
+    onLink_ = std::move(handler);
+}
+
+std::string HtmlView::documentUrl() const {
+    const gchar* uri = webkit_ ? webkit_web_view_get_uri(webkit_) : nullptr;
+    return uri ? uri : "";
 }
 
 void HtmlView::setReaderStyle(const stylesheet::ReaderStyle& style) {
@@ -288,6 +299,40 @@ void HtmlView::onLoadChanged(WebKitWebView* view, int loadEvent, void* self) {
                                                                           htmlView->engineAlive_)] {
         if (alive.lock()) htmlView->processLoad(url);
     });
+}
+
+bool HtmlView::ownNavigation(const std::string& url, int navigationType) const {
+    // Our own loads, the reloads that drop what was changed in memory, and
+    // the empty page the engine starts with.
+    return (navigating_ && sameDocument(url, expectedUrl_)) || navigationType == WEBKIT_NAVIGATION_TYPE_RELOAD ||
+           url == "about:blank";
+}
+
+int HtmlView::onDecidePolicy(WebKitWebView*, void* decision, int decisionType, void* self) {
+    if (decisionType != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        decisionType != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    auto* view = static_cast<HtmlView*>(self);
+    auto* policy = WEBKIT_POLICY_DECISION(decision);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string url = uri ? uri : "";
+    if (decisionType == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        view->ownNavigation(url, webkit_navigation_action_get_navigation_type(action))) {
+        webkit_policy_decision_use(policy);
+        return TRUE;
+    }
+    webkit_policy_decision_ignore(policy);
+    // Enter on a landing mark or a highlight ("#local") goes nowhere.
+    const size_t hash = url.find('#');
+    if (hash != std::string::npos && url.compare(hash, std::string::npos, "#local") == 0 &&
+        sameDocument(url, view->documentUrl()))
+        return TRUE;
+    view->CallAfter([view, url, alive = std::weak_ptr<bool>(view->engineAlive_)] {
+        if (alive.lock() && view->onLink_) view->onLink_(*view, url);
+    });
+    return TRUE;
 }
 
 void HtmlView::processLoad(const std::string& url) {

@@ -69,6 +69,14 @@ public:
     // Called for every key that reaches the view. Ctrl+N is swallowed after
     // the handler has seen it.
     void setKeyDownHandler(std::function<void(HtmlView&, ViewKey&)> handler);
+    // Called, after the event that caused it, for every navigation the
+    // document would make on its own (a link followed with Enter or a click,
+    // a script), with the absolute URL it leads to. The view follows none of
+    // them: the handler decides. The landing marks' own "#local" is no
+    // navigation at all.
+    void setLinkHandler(std::function<void(HtmlView&, const std::string& url)> handler);
+    // The URL of the document shown or being loaded; empty before any.
+    std::string documentUrl() const;
 
     // The reader's zoom and colour scheme, laid over the document shown and
     // every one loaded after (white at 100% until set).
@@ -194,6 +202,9 @@ private:
     void processLoad(const std::string& url);
     // GTK signal handlers, with this view as their data.
     static void onLoadChanged(WebKitWebView* view, int loadEvent, void* self);
+    static int onDecidePolicy(WebKitWebView* view, void* decision, int decisionType, void* self);
+    // Whether a navigation is one the view asked for itself.
+    bool ownNavigation(const std::string& url, int navigationType) const;
     static int onNativeKeyPress(void* widget, void* gdkEvent, void* self);
     void onSize(wxSizeEvent& event);
     void onTopLevelActivate(wxActivateEvent& event);
@@ -207,6 +218,7 @@ private:
     stylesheet::ReaderStyle readerStyle_;
     std::function<void(HtmlView&)> onComplete_;
     std::function<void(HtmlView&, ViewKey&)> onKey_;
+    std::function<void(HtmlView&, const std::string&)> onLink_;
     std::string expectedUrl_;       // URL of the navigation under way
     std::string pendingFragment_;
     bool navigating_ = false;

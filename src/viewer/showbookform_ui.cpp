@@ -24,6 +24,7 @@
 #include "search/infobookform_ui.h"
 #include "search/searchinbookform_ui.h"
 #include "shell/showcommandform_ui.h"
+#include "viewer/booklinks.h"
 #include "viewer/chaptermeasurer_ui.h"
 #include "viewer/findtextform_ui.h"
 #include "viewer/htmlview_ui.h"
@@ -39,6 +40,7 @@ enum MenuId {
     ID_Libro1,
     ID_Capitoloprecedente1,
     ID_Capitolosuccessivo1,
+    ID_Tornaindietro1,
     ID_Informazionilibro1,
     ID_Diminuiscifont1,
     ID_Aumentafont1,
@@ -53,10 +55,11 @@ enum MenuId {
     ID_AiutoComandi1,
 };
 
-// What follows the first "#" of a table-of-contents link; empty without one.
+// What follows the first "#" of a table-of-contents link, percent-decoded;
+// empty without one.
 std::string linkFragment(const std::string& link) {
     const size_t hash = link.find('#');
-    return hash == std::string::npos ? std::string() : link.substr(hash + 1);
+    return hash == std::string::npos ? std::string() : fileurl::percentDecode(link.substr(hash + 1));
 }
 
 }  // namespace
@@ -71,6 +74,7 @@ TShowBookForm::TShowBookForm(ProgramWindows& windows)
     read->Append(ID_Libro1, wxS("&Libro\tF5"));
     read->Append(ID_Capitoloprecedente1, wxS("Capitolo &precedente\tF6"));
     read->Append(ID_Capitolosuccessivo1, wxS("Capitolo &successivo\tF7"));
+    read->Append(ID_Tornaindietro1, wxS("T&orna indietro\tAlt+Left"));
     read->Append(ID_Informazionilibro1, wxS("Informazioni li&bro\tF10"));
     read->Append(ID_Diminuiscifont1, wxS("&Diminuisci font\tF11"));
     read->Append(ID_Aumentafont1, wxS("&Aumenta font\tF12"));
@@ -98,6 +102,7 @@ TShowBookForm::TShowBookForm(ProgramWindows& windows)
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Libro1Click(); }, ID_Libro1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Capitoloprecedente1Click(); }, ID_Capitoloprecedente1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Capitolosuccessivo1Click(); }, ID_Capitolosuccessivo1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Tornaindietro1Click(); }, ID_Tornaindietro1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_Esci1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { AiutoComandi1Click(); }, ID_AiutoComandi1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Vaiapagina1Click(); }, ID_Vaiapagina1);
@@ -133,6 +138,7 @@ TShowBookForm::TShowBookForm(ProgramWindows& windows)
     EmbeddedWB1 = new viewer::HtmlView(this);
     EmbeddedWB1->setDocumentCompleteHandler([this](viewer::HtmlView&) { EmbeddedWB1DocumentComplete(); });
     EmbeddedWB1->setKeyDownHandler([this](viewer::HtmlView&, viewer::ViewKey& key) { EmbeddedWB1KeyDown(key); });
+    EmbeddedWB1->setLinkHandler([this](viewer::HtmlView&, const std::string& url) { followLink(url); });
     EmbeddedWB1->Bind(wxEVT_SIZE, &TShowBookForm::FormResize, this);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -172,6 +178,9 @@ void TShowBookForm::FormShow() {
     gotosearchItem = false;
     autobookmarkoffset = 0;
     currentSpine = 0;
+    outsideSpineDocument_.clear();
+    returnTo_.reset();
+    history_.clear();
 
     const epub::FillIndexResult read =
         epub::FillIndex(epubFolder, XmlScanner1, book->MySpineList, book->MyIndexList, epubfolderdoc);
@@ -276,12 +285,18 @@ void TShowBookForm::extendToItsPages() {
     // The last page of a chapter is counted whole: the chapter shown gets
     // the blank rest of it, so that going to that page shows it, and the
     // caption then names it.
-    if (!paginated() || currentSpine < 0 || currentSpine >= book->MyChapterList.Count() - 1) return;
+    if (!paginated() || !outsideSpineDocument_.empty() || currentSpine < 0 ||
+        currentSpine >= book->MyChapterList.Count() - 1)
+        return;
     EmbeddedWB1->extendTo(book->MyChapterList.Get(currentSpine).totalSize);
 }
 
 void TShowBookForm::showPageStatus() {
-    if (!paginated() || currentSpine < 0 || currentSpine >= book->MyChapterList.Count()) return;
+    // A document outside the spine has no pages: the caption keeps the page
+    // of the chapter it was reached from.
+    if (!paginated() || !outsideSpineDocument_.empty() || currentSpine < 0 ||
+        currentSpine >= book->MyChapterList.Count())
+        return;
     const int scrollTop = EmbeddedWB1->verticalScrollPosition();
     // A chapter still loading has no page yet.
     if (scrollTop < 0) return;
@@ -323,12 +338,12 @@ void TShowBookForm::Vaiapagina1Click() {
         backFromDialog();
         return;
     }
-    currentSpine = target->spine;
-    loadautoBookmark = true;
-    autobookmarkoffset = target->offset;
+    rememberPlace();
     // The page is read in the chapter, also when asked for from the tree.
     showTree(false);
-    EmbeddedWB1->NavigateHref(epubfolderdoc, book->MySpineList.Get(currentSpine).Value);
+    navigateToChapter(target->spine, book->MySpineList.Get(target->spine).Value);
+    loadautoBookmark = true;
+    autobookmarkoffset = target->offset;
 }
 
 void TShowBookForm::Informazionilibro1Click() {
@@ -337,7 +352,8 @@ void TShowBookForm::Informazionilibro1Click() {
     form.totpage = pagination::totalPages(totalBookSize, pageHeight());
     const int startSize =
         currentSpine >= 0 && currentSpine < book->MyChapterList.Count() ? book->MyChapterList.Get(currentSpine).startSize : 0;
-    form.curpage = pagination::currentPage(startSize, std::max(0, EmbeddedWB1->verticalScrollPosition()), pageHeight());
+    const int scrolled = outsideSpineDocument_.empty() ? EmbeddedWB1->verticalScrollPosition() : outsideSpineOffset_;
+    form.curpage = pagination::currentPage(startSize, std::max(0, scrolled), pageHeight());
     EmbeddedWB1->leaveForDialog();
     form.ShowModal();
     backFromDialog();
@@ -346,7 +362,7 @@ void TShowBookForm::Informazionilibro1Click() {
 void TShowBookForm::Aggiungisegnalibro1Click() {
     if (!book || stillPaginating()) return;
     // Where the reader is: the caret, or the page shown.
-    const int offset = EmbeddedWB1->readingOffset();
+    const int offset = chapterReadingOffset();
     if (offset < 0) {
         backFromDialog();
         return;
@@ -374,11 +390,11 @@ void TShowBookForm::Apriseganlibri1Click() {
         backFromDialog();
         return;
     }
-    currentSpine = bookmark.spIndex;
+    rememberPlace();
+    showTree(false);
+    navigateToChapter(bookmark.spIndex, book->MySpineList.Get(bookmark.spIndex).Value);
     loadautoBookmark = true;
     autobookmarkoffset = bookmark.offset;
-    showTree(false);
-    EmbeddedWB1->NavigateHref(epubfolderdoc, book->MySpineList.Get(currentSpine).Value);
 }
 
 void TShowBookForm::changeFontZoom(bool up) {
@@ -400,11 +416,11 @@ void TShowBookForm::changeFontZoom(bool up) {
     // its pages are counted anew, the page numbers being those of the size.
     const int caretElement = EmbeddedWB1->caretElementIndex();
     EmbeddedWB1->reloadDocument();
-    landAfterReload(caretElement);
+    landOnElementAt(caretElement);
     startPaginating();
 }
 
-void TShowBookForm::landAfterReload(int caretElement) {
+void TShowBookForm::landOnElementAt(int caretElement) {
     focusView();
     if (caretElement < 0 || !EmbeddedWB1->landOnElement(caretElement)) EmbeddedWB1->landOnFirstText();
 }
@@ -419,13 +435,13 @@ void TShowBookForm::trovanelcapitolo1Click() {
     EmbeddedWB1->leaveForDialog();
     TFindText1& form = *windows_.FindText1;
     if (form.ShowModal() != wxID_OK) {
-        landAfterReload(caretElement);
+        landOnElementAt(caretElement);
         return;
     }
     itemfind = EmbeddedWB1->markMatches(toUtf8(form.Edit1->GetValue()));
     if (itemfind == 0) {
         showMessage(wxS("Nessuna corrispondenza trovata"), wxS("Attenzione"), MsgIcon::Warning, MsgButtons::Ok, this);
-        landAfterReload(caretElement);
+        landOnElementAt(caretElement);
         return;
     }
     Cercaancora1->Enable(true);
@@ -457,7 +473,7 @@ void TShowBookForm::Cancellaricerca1Click() {
     EmbeddedWB1->reloadDocument();
     Cercaancora1->Enable(false);
     Cancellaricerca1->Enable(false);
-    landAfterReload(caretElement);
+    landOnElementAt(caretElement);
 }
 
 bool TShowBookForm::goToMatch(int n) {
@@ -475,12 +491,12 @@ void TShowBookForm::trovanellibro1Click() {
         backFromDialog();
         return;
     }
-    currentSpine = hit->spIndex;
-    searchItem_ = *hit;
-    gotosearchItem = true;
+    rememberPlace();
     // The hit is read in the chapter, also when asked for from the tree.
     showTree(false);
-    EmbeddedWB1->NavigateHref(epubfolderdoc, book->MySpineList.Get(currentSpine).Value);
+    navigateToChapter(hit->spIndex, book->MySpineList.Get(hit->spIndex).Value);
+    searchItem_ = *hit;
+    gotosearchItem = true;
 }
 
 void TShowBookForm::setUTF8() {
@@ -535,28 +551,25 @@ void TShowBookForm::openAutoBookmark() {
     // Without a position of this book to go back to, it opens at its start.
     if (readingposition::ReadingPosition position;
         readingposition::readReadingPosition(epubFolder, spine.Count(), position)) {
+        navigateToChapter(position.spine, spine.Get(position.spine).Value);
         autobookmarkoffset = position.offset;
-        currentSpine = position.spine;
         loadautoBookmark = true;
-        EmbeddedWB1->NavigateHref(epubfolderdoc, spine.Get(currentSpine).Value);
         return;
     }
     const epub::TMyIndexList& index = book->MyIndexList;
     if (!index.Empty()) {
         const int first = index.Get(0).spineIndex;
-        currentSpine = first == epub::kNoSpineIndex ? 0 : first;
+        navigateToChapter(first == epub::kNoSpineIndex ? 0 : first, index.Get(0).Link);
         // The entry's fragment is landed on as a table-of-contents jump is.
         createlink = linkFragment(index.Get(0).Link);
-        EmbeddedWB1->NavigateHref(epubfolderdoc, index.Get(0).Link);
     } else if (!spine.Empty()) {
-        currentSpine = 0;
-        EmbeddedWB1->NavigateHref(epubfolderdoc, spine.Get(0).Value);
+        navigateToChapter(0, spine.Get(0).Value);
     }
     focusView();
 }
 
 void TShowBookForm::saveAutoBookmark() {
-    readingposition::writeReadingPosition(epubFolder, {EmbeddedWB1->readingOffset(), currentSpine});
+    readingposition::writeReadingPosition(epubFolder, {chapterReadingOffset(), currentSpine});
 }
 
 void TShowBookForm::goToOffset(int offset) {
@@ -570,7 +583,7 @@ void TShowBookForm::goToAnchor(const std::string& id) {
     focusView();
     // A fragment that names nothing: the chapter from its top, spoken from
     // its first text all the same.
-    if (!EmbeddedWB1->landOnId(fileurl::percentDecode(id))) EmbeddedWB1->landOnFirstText();
+    if (!EmbeddedWB1->landOnId(id)) EmbeddedWB1->landOnFirstText();
 }
 
 void TShowBookForm::openIndexEntry(int n) {
@@ -579,10 +592,13 @@ void TShowBookForm::openIndexEntry(int n) {
     const epub::TMyIndex& entry = book->MyIndexList.Get(n);
     Cercaancora1->Enable(false);
     Cancellaricerca1->Enable(false);
-    createlink = linkFragment(entry.Link);
-    if (entry.spineIndex != epub::kNoSpineIndex) currentSpine = entry.spineIndex;
+    rememberPlace();
     showTree(false);
-    EmbeddedWB1->NavigateHref(epubfolderdoc, entry.Link);
+    if (entry.spineIndex != epub::kNoSpineIndex)
+        navigateToChapter(entry.spineIndex, entry.Link);
+    else
+        showOutsideSpine(chapterprep::chapterFilePath(epubfolderdoc, entry.Link), std::max(0, chapterReadingOffset()));
+    createlink = linkFragment(entry.Link);
 }
 
 void TShowBookForm::EmbeddedWB1DocumentComplete() {
@@ -592,7 +608,11 @@ void TShowBookForm::EmbeddedWB1DocumentComplete() {
     extendToItsPages();
     Cercaancora1->Enable(false);
     Cancellaricerca1->Enable(false);
-    if (createlink.empty()) {
+    if (returnTo_) {
+        const int element = returnTo_->element;
+        returnTo_.reset();
+        landOnElementAt(element);
+    } else if (createlink.empty()) {
         focusView();
         // Without a jump still to come the reader lands on the chapter's
         // first text, so that the screen reader speaks where reading begins.
@@ -621,6 +641,12 @@ void TShowBookForm::EmbeddedWB1DocumentComplete() {
 void TShowBookForm::EmbeddedWB1KeyDown(viewer::ViewKey& key) {
     // Ctrl+O would open a file dialog of the browser engine's own.
     if (key.ctrl && (key.keyCode == 'O' || key.keyCode == 'o')) key.keyCode = 0;
+    // The engine takes Alt+Left for its own history, before the menu could:
+    // "Torna indietro" is run from here, once.
+    if (key.alt && !key.ctrl && !key.shift && key.keyCode == WXK_LEFT) {
+        key.keyCode = 0;
+        CallAfter(&TShowBookForm::Tornaindietro1Click);
+    }
 }
 
 void TShowBookForm::showTree(bool tree) {
@@ -652,9 +678,110 @@ void TShowBookForm::returnToDocument() {
     if (!EmbeddedWB1->Busy()) EmbeddedWB1->landAtCaret();
 }
 
-void TShowBookForm::showChapter(int spine) {
+void TShowBookForm::showChapter(int spine) { navigateToChapter(spine, book->MySpineList.Get(spine).Value); }
+
+void TShowBookForm::clearPendingJumps() {
+    createlink.clear();
+    loadautoBookmark = false;
+    gotosearchItem = false;
+    returnTo_.reset();
+}
+
+void TShowBookForm::navigateToChapter(int spine, std::string_view href) {
+    clearPendingJumps();
     currentSpine = spine;
-    EmbeddedWB1->NavigateHref(epubfolderdoc, book->MySpineList.Get(spine).Value);
+    outsideSpineDocument_.clear();
+    EmbeddedWB1->NavigateHref(epubfolderdoc, href);
+}
+
+void TShowBookForm::showOutsideSpine(const std::string& filePath, int chapterOffset) {
+    clearPendingJumps();
+    outsideSpineDocument_ = filePath;
+    outsideSpineOffset_ = chapterOffset;
+    EmbeddedWB1->Navigate(filePath);
+}
+
+int TShowBookForm::chapterReadingOffset() {
+    return outsideSpineDocument_.empty() ? EmbeddedWB1->readingOffset() : outsideSpineOffset_;
+}
+
+void TShowBookForm::rememberPlace() {
+    // A jump before the last one has landed leaves no place of its own.
+    if (!chapterShown_ || EmbeddedWB1->Busy()) return;
+    history_.push({currentSpine, outsideSpineDocument_, EmbeddedWB1->caretElementIndex(), outsideSpineOffset_});
+}
+
+void TShowBookForm::followLink(const std::string& url) {
+    if (!book) return;
+    const booklinks::Book links{epubFolder, epubfolderdoc, epub::spineHrefs(book->MySpineList)};
+    const std::string shownUrl = EmbeddedWB1->documentUrl();
+    const booklinks::LinkTarget target =
+        booklinks::resolveLink(links, shownUrl, url, outsideSpineDocument_.empty() ? currentSpine : -1);
+    if (target.kind == booklinks::LinkKind::Web) {
+        openWebLink(target.url);
+        return;
+    }
+    if (target.kind == booklinks::LinkKind::Refused) {
+        EmbeddedWB1->leaveForDialog();
+        showMessage(wxS("Questo collegamento porta fuori dal libro."), wxS("Attenzione"), MsgIcon::Information,
+                    MsgButtons::Ok, this);
+        backFromDialog();
+        return;
+    }
+    const bool shownHere = !EmbeddedWB1->Busy() && booklinks::resolveLink(links, shownUrl, "").filePath == target.filePath;
+    rememberPlace();
+    if (shownHere) {
+        // Another place of the document shown: no reload.
+        if (target.fragment.empty()) {
+            focusView();
+            EmbeddedWB1->landOnFirstText();
+        } else {
+            goToAnchor(target.fragment);
+        }
+        return;
+    }
+    if (target.spineIndex >= 0)
+        navigateToChapter(target.spineIndex, book->MySpineList.Get(target.spineIndex).Value);
+    else
+        showOutsideSpine(target.filePath, std::max(0, chapterReadingOffset()));
+    createlink = target.fragment;
+}
+
+void TShowBookForm::openWebLink(const std::string& url) {
+    // The reading view shows the book only: the web opens in the browser,
+    // if the reader wants it.
+    EmbeddedWB1->leaveForDialog();
+    if (showMessage(wxS("Aprire nel browser il collegamento esterno ") + wxFromUtf8(url) + wxS("?"), wxS("Attenzione"),
+                    MsgIcon::Question, MsgButtons::YesNo, this) == MsgResult::Yes &&
+        !openInBrowser(url))
+        showMessage(wxS("Non \u00E8 stato possibile aprire il collegamento nel browser."), wxS("Attenzione"),
+                    MsgIcon::Warning, MsgButtons::Ok, this);
+    backFromDialog();
+}
+
+void TShowBookForm::Tornaindietro1Click() {
+    if (!book) return;
+    std::optional<jumphistory::Place> place = history_.pop();
+    if (!place || place->spine < 0 || place->spine >= book->MySpineList.Count()) {
+        EmbeddedWB1->leaveForDialog();
+        showMessage(wxS("Nessuna posizione precedente."), wxS("Attenzione"), MsgIcon::Information, MsgButtons::Ok,
+                    this);
+        backFromDialog();
+        return;
+    }
+    showTree(false);
+    if (chapterShown_ && !EmbeddedWB1->Busy() && place->spine == currentSpine &&
+        place->document == outsideSpineDocument_) {
+        landOnElementAt(place->element);
+        return;
+    }
+    if (place->document.empty())
+        navigateToChapter(place->spine, book->MySpineList.Get(place->spine).Value);
+    else {
+        currentSpine = place->spine;
+        showOutsideSpine(place->document, place->chapterOffset);
+    }
+    returnTo_ = std::move(place);
 }
 
 void TShowBookForm::Capitoloprecedente1Click() {

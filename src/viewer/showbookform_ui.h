@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -10,6 +12,7 @@
 #include "epub/chapterprep.h"
 #include "epub/xmlscanner.h"
 #include "search/booksearch.h"
+#include "viewer/jumphistory.h"
 #include "viewer/pagination.h"
 
 class IndexTreeModel;
@@ -97,6 +100,8 @@ private:
     void Libro1Click();
     void Capitoloprecedente1Click();
     void Capitolosuccessivo1Click();
+    // Back to the place before the last jump.
+    void Tornaindietro1Click();
     void AiutoComandi1Click();
     void Vaiapagina1Click();
     void Informazionilibro1Click();
@@ -107,8 +112,10 @@ private:
     void trovanellibro1Click();
     // The focus on highlight anchor n; false when there is none.
     bool goToMatch(int n);
-    // After the chapter was loaded again: on the element the caret was in.
-    void landAfterReload(int caretElement);
+    // On the element at this place in document order (as caretElementIndex
+    // counts it: the same after the document is loaded again), else on the
+    // first text.
+    void landOnElementAt(int element);
     void Apriseganlibri1Click();
     void loadChapterForMeasure(int n);
     // Counts the pages again when the view's size is not the one they were
@@ -127,6 +134,22 @@ private:
     // Gives the document the focus back, the reader where the caret was.
     void returnToDocument();
     void showChapter(int spine);
+    // Loads a chapter of the spine by its href (a table-of-contents link may
+    // add a fragment): the reader is in that chapter from now on. Every jump
+    // still waiting for its load is forgotten; the caller sets its own after.
+    void navigateToChapter(int spine, std::string_view href);
+    // Shows a document of the book that is not in the spine (a notes file);
+    // for the pages, the bookmarks and the position the reader stays in
+    // chapter currentSpine, at chapterOffset.
+    void showOutsideSpine(const std::string& filePath, int chapterOffset);
+    void clearPendingJumps();
+    // Where the reader is in chapter currentSpine: -1 when unreadable.
+    int chapterReadingOffset();
+    // A link of the book followed: see HtmlView::setLinkHandler.
+    void followLink(const std::string& url);
+    void openWebLink(const std::string& url);
+    // Keeps the place the reader is about to jump from, for "Torna indietro".
+    void rememberPlace();
     void showTree(bool tree);
 
     ProgramWindows& windows_;
@@ -148,5 +171,11 @@ private:
     bool waitingToPaginate_ = false;  // until the window is active
     bool activated_ = false;  // the window has been active since the book was opened
     wxSize paginatedSize_;  // the view's size the pages were counted at
+    // The document outside the spine shown, empty while a chapter is.
+    std::string outsideSpineDocument_;
+    int outsideSpineOffset_ = 0;  // where the reader was in chapter currentSpine meanwhile
+    jumphistory::JumpHistory history_;
+    // A place of the history to land on when its document has loaded.
+    std::optional<jumphistory::Place> returnTo_;
     wxTimer remeasure_;     // counts the pages again once a resize has settled
 };

@@ -303,11 +303,35 @@ TEST_F(HtmlViewTest, LandingLabelsTheMarkerWithTheLineWhereReadingGoesOnAndPutsT
     EXPECT_EQ(view_->readingOffset(), view_->offsetTop(view_->getElementById("numero")));
 }
 
-TEST_F(HtmlViewTest, ALandingWithoutTextIsLabelledByItsImageOrTheDocumentTitle) {
-    navigateAndSettle(put("img.xhtml", chapter("<div id=\"c\"><img alt=\"Copertina del libro\" src=\"x.png\"/></div>")));
-    EXPECT_EQ(view_->landOnId("c").text, "Copertina del libro");
-    navigateAndSettle(put("vuoto.xhtml", chapter("<div id=\"c\" style=\"height:10px\"></div>")));
-    EXPECT_EQ(view_->landOnId("c").text, "t");  // the chapter's title
+// A page that is only a picture (a cover, a plate) is landed on by its
+// picture, spoken as its text alternative; one without an alternative, and
+// a page with nothing at all, are spoken with the reader's own words.
+TEST_F(HtmlViewTest, APageWithoutTextIsLandedOnByItsPictureOrSaidToBeEmpty) {
+    const struct {
+        const char* body;
+        const char* spoken;
+    } cases[] = {
+        {"<div><img alt=\"Copertina: Viaggio in Italia, di Anna Rossi\" src=\"c.png\"/></div>",
+         "Copertina: Viaggio in Italia, di Anna Rossi"},
+        {"<div><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><title>Mappa del Po</title>"
+         "<image width=\"100\" height=\"100\" href=\"m.png\"/></svg></div>",
+         "Mappa del Po"},
+        {"<div role=\"img\" aria-label=\"Tavola 3\" style=\"height:50px\"></div>", "Tavola 3"},
+        {"<div><img src=\"c.png\"/></div>", "Immagine senza descrizione"},
+        {"<div><img alt=\"\" src=\"c.png\"/></div>", "Immagine senza descrizione"},
+        {"<div style=\"height:10px\"></div>", "Pagina vuota"},
+        {"", "Pagina vuota"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        navigateAndSettle(put("p" + std::to_string(++n) + ".xhtml", chapter(c.body)));
+        const HtmlView::Landing landing = view_->landOnFirstText();
+        EXPECT_TRUE(landing.focused) << c.body;
+        EXPECT_EQ(landing.text, c.spoken) << c.body;
+        // Every other landing on an element of the page says the same (a
+        // body without any falls back on the first text, as above).
+        if (*c.body) EXPECT_EQ(view_->landAtOffset(0).text, c.spoken) << c.body;
+    }
 }
 
 TEST_F(HtmlViewTest, TheFocusGoesToThePageItselfAndTheCaretIsOn) {

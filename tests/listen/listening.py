@@ -191,6 +191,7 @@ class Chapter:
     label: str = ""                 # its table-of-contents entry; the heading when empty
     section: tuple = None           # (id, heading, lines): an entry that links into the chapter
     href: str = ""
+    tail: str = ""                  # markup after the lines (notes, targets of links)
 
 
 @dataclass
@@ -209,7 +210,7 @@ def write_epub(path, book):
         c.href = c.href or "Text/cap%d.xhtml" % i
         manifest.append('<item id="c%d" href="%s" media-type="application/xhtml+xml"/>' % (i, c.href))
         spine.append('<itemref idref="c%d"/>' % i)
-        body = "<h1>%s</h1>\n" % c.heading + "".join("<p>%s</p>\n" % line for line in c.lines)
+        body = ("<h1>%s</h1>\n" % c.heading if c.heading else "") + "".join("<p>%s</p>\n" % line for line in c.lines)
         order += 1
         point = '<navPoint id="n%d" playOrder="%d"><navLabel><text>%s</text></navLabel><content src="%s"/>' % (
             order, order, c.label or c.heading, c.href)
@@ -219,6 +220,7 @@ def write_epub(path, book):
             order += 1
             point += '<navPoint id="n%d" playOrder="%d"><navLabel><text>%s</text></navLabel>' \
                      '<content src="%s#%s"/></navPoint>' % (order, order, heading, c.href, sid)
+        body += c.tail
         nav.append(point + "</navPoint>")
         documents["OEBPS/" + c.href] = (
             '<?xml version="1.0" encoding="utf-8"?>\n<html xmlns="http://www.w3.org/1999/xhtml">'

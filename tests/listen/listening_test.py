@@ -40,6 +40,24 @@ ONE, TWO, THREE = BOOK.chapters
 # must not be kept busy by the counting.
 LONG = Book("Cronache lunghe", "Autore Prova", [
     Chapter("Cronaca %d" % n, ["Riga %d della cronaca %d." % (i, n) for i in range(1, 101)]) for n in range(1, 121)])
+# A book with a note and a link into its second chapter.
+LINKED = Book("Note di viaggio", "Carla Neri", [
+    Chapter("Il fiume", [
+        "Una riga prima della nota.",
+        'Il fiume<a id="rif1" href="#nota1">1</a> scorre lento verso il mare.',
+        'Vedi <a href="cap2.xhtml#meta">la meta del viaggio</a> nel secondo capitolo.',
+    ], tail='<p id="nota1">1. Il fiume qui nominato è il Po.</p>\n<p><a href="#rif1">Torna al testo</a></p>\n'),
+    Chapter("La laguna", ["Riga %d della laguna." % n for n in range(1, 41)],
+            tail='<p id="meta">La meta del viaggio era Venezia.</p>\n'),
+])
+# A book that opens on its cover, a picture with its text alternative, and
+# has a plate without one.
+PICTURED = Book("Libro illustrato", "Pia Bianchi", [
+    Chapter("", [], label="Copertina",
+            tail='<div><img src="copertina.png" alt="Copertina: Libro illustrato, di Pia Bianchi"/></div>\n'),
+    Chapter("", [], label="Tavola", tail='<div><img src="tavola.png"/></div>\n'),
+    Chapter("Capitolo uno", ["La prima riga del racconto."]),
+])
 # What the screen reader must never say alone for a place of the book.
 NAMELESS = ("non disponibile", "riquadro a scorrimento")
 
@@ -108,6 +126,10 @@ def main(executable):
         listening.write_epub(epub, BOOK)
         long_epub = os.path.join(work.path, "cronache.epub")
         listening.write_epub(long_epub, LONG)
+        linked_epub = os.path.join(work.path, "note.epub")
+        listening.write_epub(linked_epub, LINKED)
+        pictured_epub = os.path.join(work.path, "illustrato.epub")
+        listening.write_epub(pictured_epub, PICTURED)
         not_a_book = os.path.join(work.path, "appunti.epub")
         with open(not_a_book, "w") as f:
             f.write("Non sono un libro.\n")
@@ -261,6 +283,31 @@ def main(executable):
             program = listening.Program(executable, work.home, not_a_book)
             step(None, says("Attenzione", "File non valido", "OK pulsante"), timeout=30)
             step("Return", says(BOOK.title, BOOK.author))
+            program.stop()
+            orca.quiet()
+            # The book's own links: a note's reference lands on the note, its
+            # back link on the line of the reference, a link on its target in
+            # another chapter, and Alt+Left back on the line of the link.
+            program = listening.Program(executable, work.home, linked_epub)
+            step(None, says(LINKED.title), timeout=30)
+            step("Return", lands_on(LINKED.chapters[0].heading))
+            step("Down", reads(LINKED.chapters[0].lines[0]))
+            step("Tab", says("1 collegamento"))
+            step("Return", lands_on("1. Il fiume qui nominato è il Po."))
+            step("Tab", says("Torna al testo collegamento"))
+            step("Return", lands_on("Il fiume1 scorre lento verso il mare."))
+            step("Tab", says("la meta del viaggio collegamento"))
+            step("Return", lands_on("La meta del viaggio era Venezia."))
+            step("alt+Left", lands_on("Vedi la meta del viaggio nel secondo capitolo."))
+            program.stop()
+            orca.quiet()
+            # A book that opens on its cover is heard by the cover's text
+            # alternative, a plate without one as a picture.
+            program = listening.Program(executable, work.home, pictured_epub)
+            step(None, says(PICTURED.title), timeout=30)
+            step("Return", lands_on("Copertina: Libro illustrato, di Pia Bianchi"))
+            step("F7", lands_on("Immagine senza descrizione"))
+            step("F7", lands_on(PICTURED.chapters[2].heading))
             program.stop()
             orca.quiet()
             # A long book opens and is read while its pages are counted.
