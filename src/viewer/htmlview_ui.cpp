@@ -153,6 +153,16 @@ void HtmlView::startEngine() {
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+    // A document is kept from the screen reader until it has loaded whole
+    // and its window is active (see completeDocument): shown while it is
+    // being built, or first met by the screen reader whole, every block told
+    // the screen reader of itself on its own, and the landing was spoken
+    // seconds after a long chapter loaded. Hidden, it keeps its layout.
+    WebKitUserStyleSheet* untilLoaded = webkit_user_style_sheet_new(
+        "html:not([data-ravelund-shown]) { visibility: hidden !important; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content, untilLoaded);
+    webkit_user_style_sheet_unref(untilLoaded);
     webkit_ = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content, nullptr));
     g_object_unref(content);
@@ -196,7 +206,11 @@ void HtmlView::release() {
     webkit_ = nullptr;
     g_object_unref(context_);
     context_ = nullptr;
-    navigating_ = reloading_ = lateReload_ = focusWhenActive_ = false;
+    navigating_ = reloading_ = lateReload_ = focusWhenActive_ = completeWhenActive_ = false;
+    if (waitingForActivation_) {
+        if (auto* top = wxGetTopLevelParent(this)) top->Unbind(wxEVT_ACTIVATE, &HtmlView::onTopLevelActivate, this);
+        waitingForActivation_ = false;
+    }
     expectedUrl_.clear();
     pendingFragment_.clear();
     ++document_;  // the handles of the last document name nothing now
@@ -348,6 +362,7 @@ void HtmlView::processLoad(const std::string& url) {
         if (reloading_ || lateReload_) {
             reloading_ = false;
             lateReload_ = false;
+            call("reveal", "[]", true);
             return;
         }
         // The empty page a view starts with is nobody's document.
@@ -357,7 +372,29 @@ void HtmlView::processLoad(const std::string& url) {
     const std::string fragment = std::move(pendingFragment_);
     pendingFragment_.clear();
     if (!fragment.empty()) call("scrollToFragment", "[" + json::quote(fragment) + "]");
+    completeDocument();
+}
+
+void HtmlView::completeDocument() {
+    // The screen reader meets the document when its window is active: shown
+    // before, the document would be met as hidden only if it was shown
+    // after, so the completion waits for the window.
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
+    if (top && !top->IsActive()) {
+        completeWhenActive_ = true;
+        waitForActivation();
+        return;
+    }
+    call("reveal", "[]");
     if (onComplete_) onComplete_(*this);
+}
+
+void HtmlView::waitForActivation() {
+    if (waitingForActivation_) return;
+    if (auto* top = wxGetTopLevelParent(this)) {
+        top->Bind(wxEVT_ACTIVATE, &HtmlView::onTopLevelActivate, this);
+        waitingForActivation_ = true;
+    }
 }
 
 int HtmlView::onNativeKeyPress(void* /*widget*/, void* gdkEvent, void* self) {
@@ -393,10 +430,8 @@ void HtmlView::SetFocus() {
     // of the window, would speak it as unavailable: the focus waits.
     auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
     if (top && !top->IsActive()) {
-        if (!focusWhenActive_) {
-            focusWhenActive_ = true;
-            top->Bind(wxEVT_ACTIVATE, &HtmlView::onTopLevelActivate, this);
-        }
+        focusWhenActive_ = true;
+        waitForActivation();
         return;
     }
     // The page itself takes the focus: a screen reader finds the document
@@ -418,10 +453,20 @@ void HtmlView::leaveForDialog() {
 
 void HtmlView::onTopLevelActivate(wxActivateEvent& event) {
     event.Skip();
-    if (!event.GetActive() || !focusWhenActive_) return;
-    focusWhenActive_ = false;
+    if (!event.GetActive() || !waitingForActivation_) return;
+    waitingForActivation_ = false;
     if (auto* top = wxGetTopLevelParent(this)) top->Unbind(wxEVT_ACTIVATE, &HtmlView::onTopLevelActivate, this);
-    CallAfter([this] { SetFocus(); });
+    CallAfter([this] {
+        // The document takes the focus still hidden, then is shown whole.
+        if (focusWhenActive_) {
+            focusWhenActive_ = false;
+            SetFocus();
+        }
+        if (completeWhenActive_) {
+            completeWhenActive_ = false;
+            if (!Busy()) completeDocument();
+        }
+    });
 }
 
 std::optional<json::Value> HtmlView::call(std::string_view operation, const std::string& jsonArgs,

@@ -208,6 +208,10 @@ private:
     static int onNativeKeyPress(void* widget, void* gdkEvent, void* self);
     void onSize(wxSizeEvent& event);
     void onTopLevelActivate(wxActivateEvent& event);
+    void waitForActivation();
+    // Shows the document loaded to the screen reader and reports it, once its
+    // window is active.
+    void completeDocument();
 
     WebKitWebContext* context_ = nullptr;  // the engine's own, ended with it
     WebKitWebView* webkit_ = nullptr;
@@ -225,6 +229,8 @@ private:
     bool reloading_ = false;
     bool lateReload_ = false;       // a reload given up on, whose end is still to come
     bool focusWhenActive_ = false;  // the focus waits for the window to activate
+    bool completeWhenActive_ = false;  // so does the completion of a document loaded
+    bool waitingForActivation_ = false;
     std::filesystem::path missingPage_;  // the page that stands for a missing file
     struct ScriptAnswer {
         bool came = false;

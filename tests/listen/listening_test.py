@@ -58,6 +58,11 @@ PICTURED = Book("Libro illustrato", "Pia Bianchi", [
     Chapter("", [], label="Tavola", tail='<div><img src="tavola.png"/></div>\n'),
     Chapter("Capitolo uno", ["La prima riga del racconto."]),
 ])
+# A manual whose chapters have 400 paragraphs, each opened by a small
+# numbered link: a chapter the screen reader must not be told of block by block.
+MANUAL = Book("Manuale tecnico", "Ufficio Tecnico", [
+    Chapter("Sezione %d" % n, ['<a href="#r%d-%d" id="r%d-%d"><small>%d</small></a> Paragrafo %d della sezione %d.'
+                               % (n, i, n, i, i, i, n) for i in range(1, 401)]) for n in range(1, 4)])
 # What the screen reader must never say alone for a place of the book.
 NAMELESS = ("non disponibile", "riquadro a scorrimento")
 
@@ -128,6 +133,8 @@ def main(executable):
         listening.write_epub(long_epub, LONG)
         linked_epub = os.path.join(work.path, "note.epub")
         listening.write_epub(linked_epub, LINKED)
+        manual_epub = os.path.join(work.path, "manuale.epub")
+        listening.write_epub(manual_epub, MANUAL)
         pictured_epub = os.path.join(work.path, "illustrato.epub")
         listening.write_epub(pictured_epub, PICTURED)
         not_a_book = os.path.join(work.path, "appunti.epub")
@@ -308,6 +315,14 @@ def main(executable):
             step("Return", lands_on("Copertina: Libro illustrato, di Pia Bianchi"))
             step("F7", lands_on("Immagine senza descrizione"))
             step("F7", lands_on(PICTURED.chapters[2].heading))
+            program.stop()
+            orca.quiet()
+            # Chapters of hundreds of blocks: the landing is spoken at once,
+            # at the opening and at the next chapter.
+            program = listening.Program(executable, work.home, manual_epub)
+            step(None, says(MANUAL.title), timeout=30)
+            step("Return", lands_on(MANUAL.chapters[0].heading))
+            step("F7", lands_on(MANUAL.chapters[1].heading))
             program.stop()
             orca.quiet()
             # A long book opens and is read while its pages are counted.
