@@ -484,8 +484,10 @@ void TShowBookForm::trovanellibro1Click() {
 }
 
 void TShowBookForm::setUTF8() {
+    // Pictures in the spine are shown as they are: rewriting an image as
+    // text would break it.
     const std::vector<std::string> hrefs =
-        chapterprep::hrefsInsideBook(epubFolder, epubfolderdoc, epub::spineHrefs(book->MySpineList));
+        chapterprep::hrefsInsideBook(epubFolder, epubfolderdoc, epub::spineHrefs(book->MySpineList, true));
     std::vector<std::string> failures = chapterprep::setUTF8(epubfolderdoc, hrefs, lastReadEncoding_).failures;
     try {
         writeStyleSheet();
@@ -739,13 +741,13 @@ void TShowBookForm::FormClose(wxCloseEvent&) {
     // keep the reader in the book.
     try {
         if (bookmarksLoaded_) windows_.bookmarkForm->freebookmark();
-    } catch (const std::exception& e) {
-        showUnexpectedError(e.what());
+    } catch (...) {
+        reportExceptionInFlight();
     }
     try {
         if (chapterShown_) saveAutoBookmark();
-    } catch (const std::exception& e) {
-        showUnexpectedError(e.what());
+    } catch (...) {
+        reportExceptionInFlight();
     }
     // The library holds no web engine: the next book starts it anew.
     EmbeddedWB1->release();

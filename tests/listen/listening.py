@@ -191,6 +191,7 @@ class Chapter:
     label: str = ""                 # its table-of-contents entry; the heading when empty
     section: tuple = None           # (id, heading, lines): an entry that links into the chapter
     href: str = ""
+    picture: str = ""               # an SVG document: the chapter is this picture alone
 
 
 @dataclass
@@ -206,8 +207,9 @@ def write_epub(path, book):
     manifest, spine, nav, order = [], [], [], 0
     documents = {}
     for i, c in enumerate(book.chapters, 1):
-        c.href = c.href or "Text/cap%d.xhtml" % i
-        manifest.append('<item id="c%d" href="%s" media-type="application/xhtml+xml"/>' % (i, c.href))
+        c.href = c.href or ("Images/p%d.svg" if c.picture else "Text/cap%d.xhtml") % i
+        manifest.append('<item id="c%d" href="%s" media-type="%s"/>' % (
+            i, c.href, "image/svg+xml" if c.picture else "application/xhtml+xml"))
         spine.append('<itemref idref="c%d"/>' % i)
         body = "<h1>%s</h1>\n" % c.heading + "".join("<p>%s</p>\n" % line for line in c.lines)
         order += 1
@@ -220,6 +222,9 @@ def write_epub(path, book):
             point += '<navPoint id="n%d" playOrder="%d"><navLabel><text>%s</text></navLabel>' \
                      '<content src="%s#%s"/></navPoint>' % (order, order, heading, c.href, sid)
         nav.append(point + "</navPoint>")
+        if c.picture:
+            documents["OEBPS/" + c.href] = c.picture
+            continue
         documents["OEBPS/" + c.href] = (
             '<?xml version="1.0" encoding="utf-8"?>\n<html xmlns="http://www.w3.org/1999/xhtml">'
             "<head><title>%s</title></head><body>\n%s</body></html>\n" % (c.heading, body))
