@@ -496,10 +496,12 @@ void TShowBookForm::setUTF8() {
     }
     if (failures.empty()) return;
     // The first error in full; the others, often the same in every chapter,
-    // only counted.
+    // only counted. One paragraph: the screen reader speaks a box's text as
+    // one utterance, and its log, which the listening tests read, then holds
+    // it on one line.
     std::string text = errorMessageText(failures.front());
-    if (failures.size() == 2) text += "\nC'\xC3\xA8 stato un altro errore.";
-    if (failures.size() > 2) text += "\nCi sono stati altri " + std::to_string(failures.size() - 1) + " errori.";
+    if (failures.size() == 2) text += " C'\xC3\xA8 stato un altro errore.";
+    if (failures.size() > 2) text += " Ci sono stati altri " + std::to_string(failures.size() - 1) + " errori.";
     throw fileio::FileError(text);
 }
 

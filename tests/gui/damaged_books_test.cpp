@@ -268,7 +268,7 @@ TEST_F(Damaged, AReadOnlyBookIsReadAndEveryRefusedWriteIsReported) {
     ASSERT_EQ(messagesWhileReading, 1u);
     ASSERT_EQ(messages.seen.size(), 2u);
     EXPECT_NE(messages.seen[0].text.Find(wxS("cap1.xhtml")), wxNOT_FOUND) << messages.seen[0].text;
-    EXPECT_TRUE(messages.seen[0].text.EndsWith(wxS("\nCi sono stati altri 3 errori."))) << messages.seen[0].text;
+    EXPECT_TRUE(messages.seen[0].text.EndsWith(wxS(". Ci sono stati altri 3 errori."))) << messages.seen[0].text;
     EXPECT_NE(messages.seen[1].text.Find(wxS("autobookmark.bin")), wxNOT_FOUND) << messages.seen[1].text;
     EXPECT_TRUE(windows_->MainForm->IsShown());
     EXPECT_EQ(fileio::readWholeFile(packageFolder() / "Text" / "cap1.xhtml"), chapter);

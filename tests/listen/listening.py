@@ -81,8 +81,17 @@ class Orca:
     @staticmethod
     def speech_of(lines):
         """What Orca spoke in these lines, without its echo of the keys."""
+        # A text with line breaks is logged over several lines: they go on
+        # the line of the speech they continue.
+        joined = []
+        for line in lines:
+            if joined and "SPEECH OUTPUT: '" in joined[-1] and not _SPEECH.match(joined[-1]) \
+                    and not _STAMP.match(line):
+                joined[-1] += " " + line.strip()
+            else:
+                joined.append(line)
         out, echo_until = [], -1
-        for i, line in enumerate(lines):
+        for i, line in enumerate(joined):
             if "Presenting keyboard event" in line:
                 echo_until = i + 4
                 continue
