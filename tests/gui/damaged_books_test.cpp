@@ -140,7 +140,7 @@ TEST_F(Damaged, APictureBookIsCountedAndEveryPictureIsReachedAndSpoken) {
 
     gui::AnswerMessages messages;
     std::vector<std::string> spoken;
-    int height = 0, tallSize = 0, tallHeight = 0, chapters = 0;
+    int height = 0, smallSize = 0, tallSize = 0, tallHeight = 0, chapters = 0;
     std::string captionAtEnd;
     read([&](TShowBookForm& form) {
         const auto landed = [&](int spine) {
@@ -156,6 +156,7 @@ TEST_F(Damaged, APictureBookIsCountedAndEveryPictureIsReachedAndSpoken) {
         ASSERT_TRUE(gui::waitFor([&] { return form.paginated(); }, std::chrono::seconds(40)));
         height = form.pageHeight();
         chapters = form.book->MyChapterList.Count();
+        smallSize = form.book->MyChapterList.Get(0).totalSize;
         tallSize = form.book->MyChapterList.Get(1).totalSize;
         for (int n = 1; n < 4; ++n) {
             gui::pressKey(form.EmbeddedWB1, WXK_F7);
@@ -173,7 +174,9 @@ TEST_F(Damaged, APictureBookIsCountedAndEveryPictureIsReachedAndSpoken) {
     EXPECT_EQ(spoken, (std::vector<std::string>{"Il treno alla stazione", "Immagine senza descrizione", "La cupola",
                                                 "Immagine senza descrizione", "La cupola"}));
     EXPECT_EQ(chapters, 4);
-    // The tall picture is laid out at its own height and counted whole.
+    // Each picture is laid out at its own height and counted whole: a small
+    // one is one page, the tall one the pages it fills.
+    EXPECT_EQ(smallSize, height);
     EXPECT_GE(tallHeight, 3000);
     EXPECT_EQ(tallSize, (tallHeight / height + 1) * height);
     const size_t slash = captionAtEnd.find(" / ");
