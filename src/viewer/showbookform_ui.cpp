@@ -147,10 +147,12 @@ TShowBookForm::~TShowBookForm() = default;
 void TShowBookForm::ShowModal() {
     // An error of the opening is shown, and the window is shown all the same
     // as far as the opening got; the reader leaves it with its usual commands.
+    landWhenActive_ = false;
     try {
         FormShow();
     } catch (...) {
         reportExceptionInFlight();
+        landWhenActive_ = true;
     }
     Maximize();
     showModalFrame(this);
@@ -720,6 +722,12 @@ void TShowBookForm::FormIconize(wxIconizeEvent& event) {
 void TShowBookForm::ApplicationEvents1Activate(wxActivateEvent& event) {
     event.Skip();
     if (event.GetActive() && book) activated_ = true;
+    // The reader hears where reading begins, once the message of the opening
+    // is gone; a chapter still loading is landed on as it completes.
+    if (event.GetActive() && landWhenActive_ && book) {
+        landWhenActive_ = false;
+        if (!EmbeddedWB1->Busy()) CallAfter(&TShowBookForm::returnToDocument);
+    }
     if (event.GetActive() && waitingToPaginate_ && book) {
         waitingToPaginate_ = false;
         CallAfter(&TShowBookForm::paginateAtThisSize);

@@ -147,6 +147,9 @@ private:
     bool paginationFailed_ = false;  // the chapters could not be measured
     bool waitingToPaginate_ = false;  // until the window is active
     bool activated_ = false;  // the window has been active since the book was opened
+    // An error of the opening was shown: the chapter may have been landed on
+    // behind it, unheard.
+    bool landWhenActive_ = false;
     wxSize paginatedSize_;  // the view's size the pages were counted at
     wxTimer remeasure_;     // counts the pages again once a resize has settled
 };
