@@ -276,3 +276,27 @@ TEST_F(Damaged, AReadOnlyBookIsReadAndEveryRefusedWriteIsReported) {
     EXPECT_TRUE(windows_->MainForm->IsShown());
     EXPECT_EQ(fileio::readWholeFile(packageFolder() / "Text" / "cap1.xhtml"), chapter);
 }
+
+// A chapter that is not well-formed XML is shown up to its first error, as
+// the engine does it, under a notice told in Italian before the parser's own
+// words; the reader lands on the chapter's first text as ever.
+TEST_F(Damaged, AChapterThatIsNotWellFormedIsShownWithAnItalianNotice) {
+    fixture::Book book = fixture::sampleBook(2);
+    book.chapters[0].body = "<h1 id=\"inizio\">Capitolo 1</h1>\n<p>Uno <b>due.</p><p>Tre.</p>\n";
+    installBook(book);
+    gui::AnswerMessages messages;
+    std::string shown, landed;
+    read([&](TShowBookForm& form) {
+        gui::waitFor([&] {
+            landed = landingText(form);
+            return !form.EmbeddedWB1->Busy() && !landed.empty();
+        });
+        shown = script(form, "document.documentElement.textContent");
+    });
+    EXPECT_TRUE(messages.seen.empty());
+    EXPECT_EQ(landed, "Capitolo 1");
+    EXPECT_TRUE(shown.starts_with("Questo capitolo contiene errori:")) << shown;
+    EXPECT_NE(shown.find("Qui sotto il capitolo \xC3\xA8 mostrato fino al primo errore."), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("This page"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Below is"), std::string::npos) << shown;
+}
