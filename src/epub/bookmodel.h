@@ -37,15 +37,20 @@ private:
 // manifest "href" as written (no percent-decoding, case as written).
 struct TMySpine {
     std::string Value;
+    // False for a picture (an SVG document or an image): shown and counted
+    // like a chapter, but not rewritten as the XHTML chapters are.
+    bool xhtml = true;
 };
 
 using TMySpineList = TRecordList<TMySpine>;
 
-// The spine's paths in order, for code that takes them as plain texts.
-inline std::vector<std::string> spineHrefs(const TMySpineList& spine) {
+// The spine's paths in order, for code that takes them as plain texts; with
+// xhtmlOnly, those of the XHTML documents alone.
+inline std::vector<std::string> spineHrefs(const TMySpineList& spine, bool xhtmlOnly = false) {
     std::vector<std::string> hrefs;
     hrefs.reserve(spine.items().size());
-    for (const TMySpine& s : spine) hrefs.push_back(s.Value);
+    for (const TMySpine& s : spine)
+        if (s.xhtml || !xhtmlOnly) hrefs.push_back(s.Value);
     return hrefs;
 }
 

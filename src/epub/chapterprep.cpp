@@ -1,5 +1,6 @@
 #include "epub/chapterprep.h"
 
+#include "platform/errortext.h"
 #include "platform/fileio.h"
 #include "platform/fileurl.h"
 #include "platform/textconv.h"
@@ -116,9 +117,17 @@ Preparation setUTF8(std::string_view packageFolder, const std::vector<std::strin
     if (std::filesystem::exists(marker, ec)) return result;
 
     for (const std::string& href : spineHrefs) {
+        const std::filesystem::path file = fileio::toPath(chapterFilePath(packageFolder, href));
+        std::string bytes;
+        const Result read = fileio::tryReadWholeFile(file, bytes);
+        // A chapter the book lacks has nothing to prepare; the view shows a
+        // page of its own for it when it is reached.
+        if (read.kind == ResultKind::Missing) continue;
+        if (!read) {
+            result.failures.push_back(failureMessage(read).text);
+            continue;
+        }
         try {
-            const std::filesystem::path file = fileio::toPath(chapterFilePath(packageFolder, href));
-            const std::string bytes = fileio::readWholeFile(file);
             const std::string link =
                 linkText(fileurl::fileUrlFromPath(chapterFolder(packageFolder, href)));
             const std::string prepared = prepareChapter(bytes, link, &lastReadEncoding);

@@ -55,8 +55,9 @@ std::vector<std::string> hrefsInsideBook(std::string_view bookFolder, std::strin
 
 struct Preparation {
     bool prepared = false;  // false when the marker file said it was done before
-    // The error text of each file that could not be read or written: the
-    // chapters, in spine order, left as they were; then the marker file.
+    // The error text of each file that could not be read or written (a
+    // missing chapter is none): the chapters, in spine order, left as they
+    // were; then the marker file.
     std::vector<std::string> failures;
 };
 
@@ -66,9 +67,10 @@ struct Preparation {
 // last chapter document read in this run of the program (ANSI before any); it
 // is updated by every chapter read, and the marker file is written in it, as
 // the style sheet is afterwards.
-// A chapter that cannot be read or written does not stop the others, and the
-// marker is created all the same: preparing again would insert the texts a
-// second time into every chapter already prepared.
+// A chapter file the book lacks is passed over without a word. One that
+// cannot be read or written does not stop the others, and the marker is
+// created all the same: preparing again would insert the texts a second time
+// into every chapter already prepared.
 Preparation setUTF8(std::string_view packageFolder, const std::vector<std::string>& spineHrefs,
                     TextEncoding& lastReadEncoding);
 

@@ -21,6 +21,14 @@ bool hasAttrValue(const TAttrList& attrs, std::string_view name, std::string_vie
     return false;
 }
 
+// A picture book's pages: SVG documents and images, which the view shows as
+// it shows a chapter.
+bool isPictureItem(const TAttrList& attrs) {
+    for (int i = 0; i < attrs.Count(); ++i)
+        if (attrs.Name(i) == "media-type" && attrs.Value(i).starts_with("image/")) return true;
+    return false;
+}
+
 int firstAttr(const TAttrList& attrs, std::string_view name) {
     for (int i = 0; i < attrs.Count(); ++i)
         if (attrs.Name(i) == name) return i;
@@ -149,7 +157,7 @@ TocDocuments readSpine(TXmlParser& parser, TMySpineList& MySpineList,
     parser.StartScan();
     // One pass gathers what findHref_forID would find for every id (the first
     // matching item, even one with an empty href) and the itemrefs in order.
-    std::unordered_map<std::string, std::string> chapterHref;
+    std::unordered_map<std::string, TMySpine> chapterHref;
     std::vector<std::string> idrefs;
     TocDocuments toc;
     while (parser.Scan()) {
@@ -159,9 +167,10 @@ TocDocuments readSpine(TXmlParser& parser, TMySpineList& MySpineList,
         if (name == "item") {
             const int href = firstAttr(attrs, "href");
             if (href < 0) continue;
-            if (hasAttrValue(attrs, "media-type", kXhtmlMediaType))
+            const bool xhtml = hasAttrValue(attrs, "media-type", kXhtmlMediaType);
+            if (xhtml || isPictureItem(attrs))
                 for (int i = 0; i < attrs.Count(); ++i)
-                    if (attrs.Name(i) == "id") chapterHref.emplace(attrs.Value(i), attrs.Value(href));
+                    if (attrs.Name(i) == "id") chapterHref.emplace(attrs.Value(i), TMySpine{attrs.Value(href), xhtml});
             if (!toc.ncxHref && hasAttrValue(attrs, "media-type", kNcxMediaType)) toc.ncxHref = attrs.Value(href);
             if (!toc.navHref)
                 for (int i = 0; i < attrs.Count(); ++i)
@@ -176,9 +185,9 @@ TocDocuments readSpine(TXmlParser& parser, TMySpineList& MySpineList,
     }
     for (const std::string& idref : idrefs) {
         const auto found = chapterHref.find(idref);
-        if (found == chapterHref.end() || found->second.empty()) continue;
+        if (found == chapterHref.end() || found->second.Value.empty()) continue;
         if (dispatchPending) dispatchPending();
-        MySpineList.Add(TMySpine{found->second});
+        MySpineList.Add(found->second);
     }
     return toc;
 }

@@ -60,9 +60,10 @@ std::string findHref_forID(const std::string& packagePath, const std::string& id
 std::string getTOCfile(const std::string& packagePath, std::string& epubfolderdoc);
 
 // Appends the chapter documents of the spine to MySpineList: for every
-// itemref with an "idref", in document order, the href of the first
-// "application/xhtml+xml" manifest item with that id; itemrefs with no such
-// item (or an empty href) are passed over, whatever "linear" says. The
+// itemref with an "idref", in document order, the href of the first manifest
+// item with that id whose media type is "application/xhtml+xml" or a picture
+// ("image/svg+xml", "image/png" and every other "image/..."); itemrefs with no
+// such item (or an empty href) are passed over, whatever "linear" says. The
 // manifest is read once, in the same pass. dispatchPending, when given, is
 // called once per appended entry so that the window can process its events.
 // Returns the tables of contents that the manifest names.

@@ -16,6 +16,10 @@ std::string errorMessageText(std::string what) {
     return what;
 }
 
+std::string unforeseenErrorText(const std::string& detail) {
+    return detail.empty() ? "Errore imprevisto" : "Errore imprevisto: " + detail;
+}
+
 FailureMessage failureMessage(const Result& failure) {
     using Form = FailureMessage::Form;
     switch (failure.kind) {
@@ -27,13 +31,15 @@ FailureMessage failureMessage(const Result& failure) {
         return {Form::Refusal, "File non valido"};
     case ResultKind::Missing:
     case ResultKind::Unreadable:
-        return {Form::Unexpected, "Cannot open file \"" + failure.subject + "\""};
+        // The system's reason, when there is one, after our own words.
+        return {Form::Unexpected, "Impossibile aprire il file \"" + failure.subject + "\"" +
+                                      (failure.detail.empty() ? "" : ": " + failure.detail)};
     case ResultKind::InvalidNumber:
-        return {Form::Unexpected, "''" + failure.subject + "'' is not a valid integer value"};
+        return {Form::Unexpected, "'" + failure.subject + "' non \xC3\xA8 un numero intero valido"};
     case ResultKind::NoPackage:
         return {Form::Unexpected, "Il libro non ha un documento di pacchetto leggibile"};
     default:
         // No window reports the others; should one, it says what it is.
-        return {Form::Unexpected, failure.description()};
+        return {Form::Unexpected, unforeseenErrorText(failure.description())};
     }
 }

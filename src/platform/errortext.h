@@ -9,6 +9,11 @@
 // added when the text's last character sorts after ".".
 std::string errorMessageText(std::string what);
 
+// An error of no kind the program knows, as the user is shown it: our own
+// words first, then what the error says of itself (for diagnosis, in the
+// words of the library that raised it), when it says anything.
+std::string unforeseenErrorText(const std::string& detail);
+
 // How the user is told of an expected failure: a file that is not the
 // library's or the bookmarks' own is named under "I/O Error", a file that
 // cannot be added is refused, and anything else is shown as an unexpected

@@ -1,5 +1,7 @@
 #include "platform/fileio.h"
 
+#include "platform/errortext.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,8 +12,9 @@
 namespace fileio {
 namespace {
 
+// Our own sentence, then the system's reason (in the system's language).
 std::string withReason(const std::string& what, int err) {
-    return what + ". " + std::strerror(err);
+    return what + ": " + std::strerror(err);
 }
 
 }  // namespace
@@ -44,7 +47,7 @@ Result tryReadWholeFile(const std::filesystem::path& p, std::string& out) {
 std::string readWholeFile(const std::filesystem::path& p) {
     std::string data;
     const Result read = tryReadWholeFile(p, data);
-    if (!read) throw FileError("Cannot open file \"" + read.subject + "\". " + read.detail);
+    if (!read) throw FileError(failureMessage(read).text);
     return data;
 }
 
@@ -52,7 +55,7 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
     tempName_ = fromPath(target_) + ".tmpXXXXXX";
     fd_ = ::mkstemp(tempName_.data());
     if (fd_ < 0)
-        throw FileError(withReason("Cannot create file \"" + fromPath(target_) + "\"", errno));
+        throw FileError(withReason("Impossibile creare il file \"" + fromPath(target_) + "\"", errno));
 }
 
 AtomicFile::~AtomicFile() {
@@ -67,7 +70,7 @@ void AtomicFile::write(std::string_view bytes) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw FileError(withReason("Unable to write to \"" + fromPath(target_) + "\"", errno));
+            throw FileError(withReason("Impossibile scrivere il file \"" + fromPath(target_) + "\"", errno));
         }
         bytes.remove_prefix(static_cast<size_t>(n));
     }
@@ -86,13 +89,13 @@ void AtomicFile::finish(bool sync) {
         const int err = errno;
         fd_ = -1;
         ::unlink(tempName_.c_str());
-        throw FileError(withReason("Unable to write to \"" + fromPath(target_) + "\"", err));
+        throw FileError(withReason("Impossibile scrivere il file \"" + fromPath(target_) + "\"", err));
     }
     fd_ = -1;
     if (::rename(tempName_.c_str(), target_.c_str()) != 0) {
         const int err = errno;
         ::unlink(tempName_.c_str());
-        throw FileError(withReason("Cannot create file \"" + fromPath(target_) + "\"", err));
+        throw FileError(withReason("Impossibile creare il file \"" + fromPath(target_) + "\"", err));
     }
 }
 

@@ -19,7 +19,7 @@ struct FileError : std::runtime_error {
 std::filesystem::path toPath(std::string_view utf8);
 std::string fromPath(const std::filesystem::path& p);
 
-// Reads the whole file; throws FileError ("Cannot open file ...") on failure.
+// Reads the whole file; throws FileError ("Impossibile aprire il file ...") on failure.
 std::string readWholeFile(const std::filesystem::path& p);
 // Reads the whole file if it can: Missing when there is none, Unreadable when
 // it cannot be read (the system's reason in the detail); `out` is left as it

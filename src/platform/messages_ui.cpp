@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 
 #include "platform/errortext.h"
+#include "platform/fileio.h"
 #include "platform/wxtext.h"
 
 const wxString kAppTitle = wxS("raveLund");
@@ -78,10 +79,12 @@ void showUnexpectedError(const std::string& what) {
 bool reportExceptionInFlight() {
     try {
         throw;
+    } catch (const fileio::FileError& e) {
+        showUnexpectedError(e.what());  // in our own words
     } catch (const std::exception& e) {
-        showUnexpectedError(e.what());
+        showUnexpectedError(unforeseenErrorText(e.what()));
     } catch (...) {
-        showUnexpectedError("Errore imprevisto");
+        showUnexpectedError(unforeseenErrorText({}));
     }
     return true;
 }

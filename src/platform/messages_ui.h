@@ -26,6 +26,7 @@ void reportFailure(const Result& failure, wxWindow* parent = nullptr);
 // Shows an error that no command expected, with the application title as
 // caption; the program then goes on with the next user action.
 void showUnexpectedError(const std::string& what);
-// For wxApp::OnExceptionInMainLoop: reports the exception in flight and
-// returns true so that the event loop goes on.
+// For wxApp::OnExceptionInMainLoop and every catch (...) that reports: shows
+// the exception in flight (ours in their own words, any other after an
+// Italian sentence) and returns true so that the event loop goes on.
 bool reportExceptionInFlight();

@@ -120,13 +120,13 @@ void TMainForm::FormClose(wxCloseEvent&) {
     if (started_) {
         try {
             IniFile(settingsFilePath(documentsFolder())).WriteInteger(kSettingsSection, "zoom", windows_->OptionForm->zoom());
-        } catch (const std::exception& e) {
-            showUnexpectedError(e.what());
+        } catch (...) {
+            reportExceptionInFlight();
         }
         try {
             saveLibraryFile(libRecordList, libraryFilePath());
-        } catch (const std::exception& e) {
-            showUnexpectedError(e.what());
+        } catch (...) {
+            reportExceptionInFlight();
         }
     }
     Destroy();

@@ -47,8 +47,8 @@ void TShowCommandForm::FormShow(wxShowEvent& event) {
     // text it held before.
     try {
         Memo1->ChangeValue(wxFromUtf8(decodeHelpText(fileio::readWholeFile(fileio::toPath(fileload)))));
-    } catch (const std::exception& e) {
-        showUnexpectedError(e.what());
+    } catch (...) {
+        reportExceptionInFlight();
     }
     readFromStart(Memo1);
 }

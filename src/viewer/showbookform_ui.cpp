@@ -500,8 +500,10 @@ void TShowBookForm::trovanellibro1Click() {
 }
 
 void TShowBookForm::setUTF8() {
+    // Pictures in the spine are shown as they are: rewriting an image as
+    // text would break it.
     const std::vector<std::string> hrefs =
-        chapterprep::hrefsInsideBook(epubFolder, epubfolderdoc, epub::spineHrefs(book->MySpineList));
+        chapterprep::hrefsInsideBook(epubFolder, epubfolderdoc, epub::spineHrefs(book->MySpineList, true));
     std::vector<std::string> failures = chapterprep::setUTF8(epubfolderdoc, hrefs, lastReadEncoding_).failures;
     try {
         writeStyleSheet();
@@ -510,10 +512,12 @@ void TShowBookForm::setUTF8() {
     }
     if (failures.empty()) return;
     // The first error in full; the others, often the same in every chapter,
-    // only counted.
+    // only counted. One paragraph: the screen reader speaks a box's text as
+    // one utterance, and its log, which the listening tests read, then holds
+    // it on one line.
     std::string text = errorMessageText(failures.front());
-    if (failures.size() == 2) text += "\nC'\xC3\xA8 stato un altro errore.";
-    if (failures.size() > 2) text += "\nCi sono stati altri " + std::to_string(failures.size() - 1) + " errori.";
+    if (failures.size() == 2) text += " C'\xC3\xA8 stato un altro errore.";
+    if (failures.size() > 2) text += " Ci sono stati altri " + std::to_string(failures.size() - 1) + " errori.";
     throw fileio::FileError(text);
 }
 
@@ -866,13 +870,13 @@ void TShowBookForm::FormClose(wxCloseEvent&) {
     // keep the reader in the book.
     try {
         if (bookmarksLoaded_) windows_.bookmarkForm->freebookmark();
-    } catch (const std::exception& e) {
-        showUnexpectedError(e.what());
+    } catch (...) {
+        reportExceptionInFlight();
     }
     try {
         if (chapterShown_) saveAutoBookmark();
-    } catch (const std::exception& e) {
-        showUnexpectedError(e.what());
+    } catch (...) {
+        reportExceptionInFlight();
     }
     // The library holds no web engine: the next book starts it anew.
     EmbeddedWB1->release();

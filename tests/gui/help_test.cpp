@@ -108,7 +108,7 @@ TEST_F(HelpWindows, AMissingFileIsReportedAndTheWindowOpensWithItsOldText) {
     EXPECT_TRUE(shown);
     ASSERT_EQ(messages.seen.size(), 1u);
     EXPECT_EQ(messages.seen[0].text,
-              wxString::FromUTF8(("Cannot open file \"" + missing + "\". No such file or directory.").c_str()));
+              wxString::FromUTF8(("Impossibile aprire il file \"" + missing + "\": No such file or directory.").c_str()));
     EXPECT_EQ(messages.seen[0].caption, wxS("raveLund"));
     EXPECT_EQ(messages.seen[0].icon, wxICON_ERROR);
 }

@@ -171,7 +171,7 @@ TEST_F(LibraryWindow, AFailedSaveIsShownWithAFullStopAndTheBookIsNotOpened) {
     fs::rename(libraryFolder(), home() / "spostata");
     list()->SelectRow(0);
     const wxString expected = wxString::FromUTF8(
-        ("Cannot create file \"" + (libraryFolder() / "library.bin").string() + "\". No such file or directory.").c_str());
+        ("Impossibile creare il file \"" + (libraryFolder() / "library.bin").string() + "\": No such file or directory.").c_str());
     wxTEST_DIALOG(gui::pressKey(list(), WXK_RETURN), ExpectMessage(expected, wxS("raveLund"), wxID_OK, wxICON_ERROR));
     EXPECT_FALSE(w.ShowBookForm->IsShown());
     EXPECT_TRUE(w.MainForm->IsShown());
@@ -181,11 +181,11 @@ TEST_F(LibraryWindow, WritesThatFailAtExitDoNotKeepTheProgramFromEnding) {
     ProgramWindows& w = startProgram();
     fs::remove_all(home() / "ravelund");
     wxTEST_DIALOG(w.MainForm->Close(),
-                  ExpectMessage(wxString::FromUTF8(("Cannot create file \"" + settingsFile().string() +
-                                                    "\". No such file or directory.").c_str()),
+                  ExpectMessage(wxString::FromUTF8(("Impossibile creare il file \"" + settingsFile().string() +
+                                                    "\": No such file or directory.").c_str()),
                                 wxS("raveLund")),
-                  ExpectMessage(wxString::FromUTF8(("Cannot create file \"" + (libraryFolder() / "library.bin").string() +
-                                                    "\". No such file or directory.").c_str()),
+                  ExpectMessage(wxString::FromUTF8(("Impossibile creare il file \"" + (libraryFolder() / "library.bin").string() +
+                                                    "\": No such file or directory.").c_str()),
                                 wxS("raveLund")));
     EXPECT_TRUE(gui::waitFor([&] { return w.MainForm == nullptr; }));
 }

@@ -276,8 +276,8 @@ TEST_F(Options, ASettingsFileThatCannotBeWrittenIsReportedAndTheLibraryIsNotRelo
     gui::AnswerMessages messages;
     runOptions([&] { gui::click(form()->Button1); });
     ASSERT_EQ(messages.seen.size(), 1u);
-    EXPECT_EQ(messages.seen[0].text, wxString::FromUTF8(("Cannot create file \"" + settingsFile().string() +
-                                                         "\". Is a directory.").c_str()));
+    EXPECT_EQ(messages.seen[0].text, wxString::FromUTF8(("Impossibile creare il file \"" + settingsFile().string() +
+                                                         "\": Is a directory.").c_str()));
     EXPECT_EQ(messages.seen[0].caption, wxS("raveLund"));
     EXPECT_EQ(messages.seen[0].icon, wxICON_ERROR);
     EXPECT_EQ(list()->GetItemCount(), 1u);

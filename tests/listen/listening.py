@@ -81,8 +81,17 @@ class Orca:
     @staticmethod
     def speech_of(lines):
         """What Orca spoke in these lines, without its echo of the keys."""
+        # A text with line breaks is logged over several lines: they go on
+        # the line of the speech they continue.
+        joined = []
+        for line in lines:
+            if joined and "SPEECH OUTPUT: '" in joined[-1] and not _SPEECH.match(joined[-1]) \
+                    and not _STAMP.match(line):
+                joined[-1] += " " + line.strip()
+            else:
+                joined.append(line)
         out, echo_until = [], -1
-        for i, line in enumerate(lines):
+        for i, line in enumerate(joined):
             if "Presenting keyboard event" in line:
                 echo_until = i + 4
                 continue
@@ -192,6 +201,7 @@ class Chapter:
     section: tuple = None           # (id, heading, lines): an entry that links into the chapter
     href: str = ""
     tail: str = ""                  # markup after the lines (notes, targets of links)
+    picture: str = ""               # an SVG document: the chapter is this picture alone
 
 
 @dataclass
@@ -207,8 +217,9 @@ def write_epub(path, book):
     manifest, spine, nav, order = [], [], [], 0
     documents = {}
     for i, c in enumerate(book.chapters, 1):
-        c.href = c.href or "Text/cap%d.xhtml" % i
-        manifest.append('<item id="c%d" href="%s" media-type="application/xhtml+xml"/>' % (i, c.href))
+        c.href = c.href or ("Images/p%d.svg" if c.picture else "Text/cap%d.xhtml") % i
+        manifest.append('<item id="c%d" href="%s" media-type="%s"/>' % (
+            i, c.href, "image/svg+xml" if c.picture else "application/xhtml+xml"))
         spine.append('<itemref idref="c%d"/>' % i)
         body = ("<h1>%s</h1>\n" % c.heading if c.heading else "") + "".join("<p>%s</p>\n" % line for line in c.lines)
         order += 1
@@ -222,6 +233,9 @@ def write_epub(path, book):
                      '<content src="%s#%s"/></navPoint>' % (order, order, heading, c.href, sid)
         body += c.tail
         nav.append(point + "</navPoint>")
+        if c.picture:
+            documents["OEBPS/" + c.href] = c.picture
+            continue
         documents["OEBPS/" + c.href] = (
             '<?xml version="1.0" encoding="utf-8"?>\n<html xmlns="http://www.w3.org/1999/xhtml">'
             "<head><title>%s</title></head><body>\n%s</body></html>\n" % (c.heading, body))

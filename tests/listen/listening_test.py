@@ -63,6 +63,22 @@ PICTURED = Book("Libro illustrato", "Pia Bianchi", [
 MANUAL = Book("Manuale tecnico", "Ufficio Tecnico", [
     Chapter("Sezione %d" % n, ['<a href="#r%d-%d" id="r%d-%d"><small>%d</small></a> Paragrafo %d della sezione %d.'
                                % (n, i, n, i, i, i, n) for i in range(1, 401)]) for n in range(1, 4)])
+
+
+def picture(attributes="", content=""):
+    """An SVG document: a picture shown as a page of its own."""
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="300" '
+            'height="200" %s>%s<rect x="10" y="10" width="200" height="100" fill="#447"/></svg>\n'
+            % (attributes, content))
+
+
+# A picture book: its chapters are SVG documents, each spoken by its title or
+# text alternative, or said to be a picture without one.
+ALBUM = Book("Album di viaggio", "Anna Rossi", [
+    Chapter("Copertina", [], picture=picture(content="<title>Il treno alla stazione</title>")),
+    Chapter("Tavola 2", [], picture=picture()),
+    Chapter("Tavola 3", [], picture=picture('aria-label="La cupola del Duomo"')),
+])
 # What the screen reader must never say alone for a place of the book.
 NAMELESS = ("non disponibile", "riquadro a scorrimento")
 
@@ -137,6 +153,8 @@ def main(executable):
         listening.write_epub(manual_epub, MANUAL)
         pictured_epub = os.path.join(work.path, "illustrato.epub")
         listening.write_epub(pictured_epub, PICTURED)
+        album_epub = os.path.join(work.path, "album.epub")
+        listening.write_epub(album_epub, ALBUM)
         not_a_book = os.path.join(work.path, "appunti.epub")
         with open(not_a_book, "w") as f:
             f.write("Non sono un libro.\n")
@@ -331,6 +349,21 @@ def main(executable):
             step("Return", lands_on(LONG.chapters[0].heading))
             for line in LONG.chapters[0].lines[:3]:
                 step("Down", reads(line))
+            # A reading position that cannot be written (a folder stands where
+            # its file goes): the unexpected error is spoken whole as its box
+            # opens, and the library comes back.
+            os.makedirs(os.path.join(work.home, "ravelund", "epub", "cronache.epub", "autobookmark.bin"))
+            step("alt+F4", says("raveLund", "Impossibile creare il file", "OK pulsante"))
+            step("Return", says(LONG.title))
+            program.stop()
+            orca.quiet()
+            # A picture book: every picture is reached and spoken.
+            program = listening.Program(executable, work.home, album_epub)
+            step(None, says(ALBUM.title), timeout=30)
+            step("Return", lands_on("Il treno alla stazione"))
+            step("F7", lands_on("Immagine senza descrizione"))
+            step("F7", lands_on("La cupola del Duomo"))
+            step("F6", lands_on("Immagine senza descrizione"))
         finally:
             program.stop()
             orca.stop()

@@ -216,20 +216,25 @@ TEST_F(ChapterPrepFiles, EmptySpineGetsTheMarkerAtOnce) {
     EXPECT_FALSE(chapterprep::setUTF8(package_, {}, last).prepared);
 }
 
-TEST_F(ChapterPrepFiles, AMissingChapterIsReportedAndTheOthersArePrepared) {
+TEST_F(ChapterPrepFiles, AMissingChapterIsPassedOverAndAnUnreadableOneReportedWhileTheOthersArePrepared) {
     put("a.xhtml", "<head></head>");
     put("c.xhtml", "<head></head>");
+    // A folder where a chapter file should be cannot be read.
+    std::filesystem::create_directories(package_ + "d.xhtml");
+    const std::vector<std::string> spine = {"a.xhtml", "b.xhtml", "c.xhtml", "d.xhtml", "e/f.xhtml"};
     TextEncoding last = TextEncoding::Ansi;
-    const chapterprep::Preparation done = chapterprep::setUTF8(package_, {"a.xhtml", "b.xhtml", "c.xhtml"}, last);
+    const chapterprep::Preparation done = chapterprep::setUTF8(package_, spine, last);
     EXPECT_TRUE(done.prepared);
+    // The missing ones (b, e/f) are no failure: the view has a page for them.
     ASSERT_EQ(done.failures.size(), 1u);
-    EXPECT_TRUE(done.failures[0].starts_with("Cannot open file \"" + package_ + "b.xhtml\"")) << done.failures[0];
+    EXPECT_EQ(done.failures[0], "Impossibile aprire il file \"" + package_ + "d.xhtml\": Is a directory");
+    EXPECT_FALSE(has("b.xhtml"));
     const std::string prepared = "<head>" + kMeta + linkFor("") + "</head>";
     EXPECT_EQ(get("a.xhtml"), prepared);
     EXPECT_EQ(get("c.xhtml"), prepared);
     // Marked as done, so the next opening inserts nothing a second time.
     EXPECT_TRUE(has("charset.ok"));
-    EXPECT_FALSE(chapterprep::setUTF8(package_, {"a.xhtml", "b.xhtml", "c.xhtml"}, last).prepared);
+    EXPECT_FALSE(chapterprep::setUTF8(package_, spine, last).prepared);
     EXPECT_EQ(get("a.xhtml"), prepared);
 }
 

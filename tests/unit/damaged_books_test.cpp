@@ -92,7 +92,8 @@ TEST(DamagedBooks, ATruncatedArchiveIsRefusedAndTheSweepLeavesTheLibraryAsItWas)
 
 // ---- A chapter that cannot be read -----------------------------------------
 
-// Chapters that cannot be written are shown on a full disk below.
+// Chapters that cannot be written are shown on a full disk below. A chapter
+// the book lacks is no failure: the view shows its own page for it.
 TEST(DamagedBooks, AChapterThatCannotBeReadIsReportedAndTheOthersArePrepared) {
     enum Damage { Missing, FolderInItsPlace };
     for (const Damage damage : {Missing, FolderInItsPlace}) {
@@ -107,8 +108,13 @@ TEST(DamagedBooks, AChapterThatCannotBeReadIsReportedAndTheOthersArePrepared) {
         const chapterprep::Preparation done = chapterprep::setUTF8(
             pkg.string() + "/", {"Text/cap1.xhtml", "Text/cap2.xhtml", "Text/cap3.xhtml"}, encoding);
         EXPECT_TRUE(done.prepared);
-        ASSERT_EQ(done.failures.size(), 1u);
-        EXPECT_NE(done.failures[0].find("cap2.xhtml"), std::string::npos) << done.failures[0];
+        if (damage == Missing) {
+            EXPECT_TRUE(done.failures.empty());
+        } else {
+            ASSERT_EQ(done.failures.size(), 1u);
+            EXPECT_EQ(done.failures[0], "Impossibile aprire il file \"" + (pkg / "Text" / "cap2.xhtml").string() +
+                                            "\": Is a directory");
+        }
         for (const char* other : {"cap1.xhtml", "cap3.xhtml"})
             EXPECT_NE(fileio::readWholeFile(pkg / "Text" / other).find(chapterprep::kMetaText), std::string::npos)
                 << other;

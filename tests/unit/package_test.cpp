@@ -141,9 +141,11 @@ TEST(PackageReader, SpineFromManifest) {
         std::string name, manifest, spine;
         std::vector<std::string> expected;
     } cases[] = {
-        {"image item in the spine is passed over",
-         item("c1", "Text/ch1.xhtml") + item("img", "Images/cover.svg", "image/svg+xml") + item("c3", "Text/ch3.xhtml"),
-         itemref("c1") + itemref("img") + itemref("c3"), {"Text/ch1.xhtml", "Text/ch3.xhtml"}},
+        {"pictures in the spine are pages, other documents are passed over",
+         item("c1", "Text/ch1.xhtml") + item("img", "Images/cover.svg", "image/svg+xml") +
+             item("png", "Images/p.png", "image/png") + item("css", "s.css", "text/css") + item("c3", "Text/ch3.xhtml"),
+         itemref("c1") + itemref("img") + itemref("css") + itemref("png") + itemref("c3"),
+         {"Text/ch1.xhtml", "Images/cover.svg", "Images/p.png", "Text/ch3.xhtml"}},
         {"percent signs stay", item("c1", "Text/ch%201.xhtml"), itemref("c1"), {"Text/ch%201.xhtml"}},
         {"case, dots and references as written", item("c1", "../Text/./CH1.xhtml?a=1&amp;b=2"), itemref("c1"),
          {"../Text/./CH1.xhtml?a=1&b=2"}},
@@ -154,10 +156,12 @@ TEST(PackageReader, SpineFromManifest) {
          "<itemref idref=\"c2\" linear=\"no\"/>" + itemref("c1") + itemref("c2"), {"b.xhtml", "a.xhtml", "b.xhtml"}},
         {"unknown idref and itemref without idref", item("c1", "a.xhtml"),
          itemref("zz") + "<itemref id=\"c1\"/>" + itemref("c1"), {"a.xhtml"}},
-        {"media type compared exactly", item("c1", "a.xhtml", "application/XHTML+xml") + item("c2", "b.html", "text/html"),
-         itemref("c1") + itemref("c2"), {}},
-        {"the first item of the right media type wins",
-         item("c1", "pic.png", "image/png") + item("c1", "first.xhtml") + item("c1", "second.xhtml"), itemref("c1"),
+        {"media type compared exactly",
+         item("c1", "a.xhtml", "application/XHTML+xml") + item("c2", "b.html", "text/html") +
+             item("c3", "c.png", "Image/png"),
+         itemref("c1") + itemref("c2") + itemref("c3"), {}},
+        {"the first item of a media type the reader shows wins",
+         item("c1", "s.css", "text/css") + item("c1", "first.xhtml") + item("c1", "second.xhtml"), itemref("c1"),
          {"first.xhtml"}},
         {"a first match with an empty href hides later ones", item("c1", "") + item("c1", "later.xhtml"),
          itemref("c1"), {}},
@@ -241,7 +245,7 @@ TEST(PackageReader, FillIndexReportsTheTableOfContentsError) {
     EXPECT_TRUE(o.result.ncxFound);
     EXPECT_EQ(o.result.toc.kind, ResultKind::InvalidNumber);
     EXPECT_EQ(o.result.toc.subject, "uno");
-    EXPECT_EQ(failureMessage(o.result.toc).text, "''uno'' is not a valid integer value");
+    EXPECT_EQ(failureMessage(o.result.toc).text, "'uno' non \xC3\xA8 un numero intero valido");
     EXPECT_EQ(o.spine.Count(), 1);  // the spine is complete
     ASSERT_EQ(o.index.Count(), 1);
     EXPECT_EQ(o.index.Get(0).spineIndex, kNoSpineIndex);
@@ -311,7 +315,9 @@ TEST(PackageReader, SeekOperations) {
 // in the whole document gives.
 TEST(PackageReader, OnePassSpineEqualsPerItemLookup) {
     std::mt19937 random(2024);
-    const std::string types[] = {"application/xhtml+xml", "image/png", "application/x-dtbncx+xml"};
+    // Pictures are pages as well; a type the reader does not show stands
+    // for every other.
+    const std::string types[] = {"application/xhtml+xml", "text/css", "application/x-dtbncx+xml"};
     TestFolder dir;
     const std::string opf = dir / "content.opf";
     for (int round = 0; round < 60; ++round) {

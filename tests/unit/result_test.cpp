@@ -42,13 +42,15 @@ TEST(Result, EveryExpectedFailureHasItsOwnMessage) {
          "\"bkmfile.bin\" non \xC3\xA8 un file segnalibri!"},
         {{ResultKind::NotABook, "/d/Rotto.epub", "not a ZIP archive: /d/Rotto.epub"}, Form::Refusal, "File non valido"},
         {{ResultKind::Unreadable, "/home/u/ravelund/epub/library.bin", "Is a directory"}, Form::Unexpected,
-         "Cannot open file \"/home/u/ravelund/epub/library.bin\""},
-        {{ResultKind::InvalidNumber, "x", "playOrder"}, Form::Unexpected, "''x'' is not a valid integer value"},
+         "Impossibile aprire il file \"/home/u/ravelund/epub/library.bin\": Is a directory"},
+        {{ResultKind::Missing, "/l/bookcmd.txt"}, Form::Unexpected, "Impossibile aprire il file \"/l/bookcmd.txt\""},
+        {{ResultKind::InvalidNumber, "x", "playOrder"}, Form::Unexpected, "'x' non \xC3\xA8 un numero intero valido"},
         {{ResultKind::NoPackage, "/libri/Libro.epub"}, Form::Unexpected,
          "Il libro non ha un documento di pacchetto leggibile"},
         // No window reports these; should one, it says what they are.
         {{ResultKind::NoSuchChapter, "/l/autobookmark.bin", "chapter 9"}, Form::Unexpected,
-         "the reading position names a chapter the book does not have: /l/autobookmark.bin (chapter 9)"},
+         "Errore imprevisto: the reading position names a chapter the book does not have: /l/autobookmark.bin "
+         "(chapter 9)"},
     };
     for (const auto& c : cases) {
         const FailureMessage message = failureMessage(c.result);
@@ -75,6 +77,7 @@ TEST(Result, ReadingAFileSaysWhetherItIsMissingOrUnreadable) {
         fileio::readWholeFile(dir.path() / "none.bin");
         ADD_FAILURE() << "no error";
     } catch (const fileio::FileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + (dir / "none.bin") + "\". No such file or directory");
+        EXPECT_EQ(std::string(e.what()),
+                  "Impossibile aprire il file \"" + (dir / "none.bin") + "\": No such file or directory");
     }
 }

@@ -179,11 +179,11 @@ TEST(TableOfContents, NonIntegerPlayOrderStopsTheReading) {
     struct {
         std::string value, message;
     } cases[] = {
-        {"uno", "''uno'' is not a valid integer value"},
-        {"", "'''' is not a valid integer value"},
-        {"1.5", "''1.5'' is not a valid integer value"},
-        {"2 ", "''2 '' is not a valid integer value"},
-        {"2147483648", "''2147483648'' is not a valid integer value"},
+        {"uno", "'uno' non \xC3\xA8 un numero intero valido"},
+        {"", "'' non \xC3\xA8 un numero intero valido"},
+        {"1.5", "'1.5' non \xC3\xA8 un numero intero valido"},
+        {"2 ", "'2 ' non \xC3\xA8 un numero intero valido"},
+        {"2147483648", "'2147483648' non \xC3\xA8 un numero intero valido"},
     };
     for (const auto& c : cases) {
         const std::string doc = ncx(navPoint("A", "2", "Text/ch2.xhtml", navPoint("A1", "1", "Text/ch1.xhtml")) +
