@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -10,6 +12,7 @@
 #include "epub/chapterprep.h"
 #include "epub/xmlscanner.h"
 #include "search/booksearch.h"
+#include "viewer/pagecache.h"
 #include "viewer/pagination.h"
 
 class IndexTreeModel;
@@ -110,7 +113,17 @@ private:
     // After the chapter was loaded again: on the element the caret was in.
     void landAfterReload(int caretElement);
     void Apriseganlibri1Click();
+    // Counts the chapters from n on: those the book's file of pages still
+    // holds are taken from it, the others measured.
+    void countChapters(int n);
     void loadChapterForMeasure(int n);
+    void addCountedChapter(pagination::MeasuredChapter measured);
+    // Every chapter is counted: the measuring process ends, the pages are shown.
+    void paginationDone();
+    // What of the book's file of pages still holds at the present layout.
+    void readRememberedPages();
+    // Writes the chapters counted anew into the book's file of pages.
+    void rememberPages();
     // Counts the pages again when the view's size is not the one they were
     // counted at.
     void paginateAtThisSize();
@@ -148,5 +161,10 @@ private:
     bool waitingToPaginate_ = false;  // until the window is active
     bool activated_ = false;  // the window has been active since the book was opened
     wxSize paginatedSize_;  // the view's size the pages were counted at
+    pagecache::Layout countedLayout_;                   // what the pages are being counted with
+    std::vector<pagecache::ChapterFile> countedFiles_;  // the chapter files as they were then
+    // The chapters the book's file still holds, by spine index, until taken.
+    std::vector<std::optional<pagination::MeasuredChapter>> remembered_;
+    bool countedAnew_ = false;  // a chapter has been measured since the file was read
     wxTimer remeasure_;     // counts the pages again once a resize has settled
 };
