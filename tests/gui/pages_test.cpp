@@ -36,6 +36,29 @@ protected:
     static int pages(TShowBookForm& form) { return pagination::totalPages(form.totalBookSize, form.pageHeight()); }
 };
 
+// Watches the measuring process and everything it started, from the moment
+// it is first seen running.
+struct MeasuringProcesses {
+    std::set<int> seen;
+    void look() {
+        const std::map<int, gui::Process> family = gui::descendantProcesses();
+        for (const auto& [pid, process] : family)
+            if ((process.name == "ravelund-measur" || seen.count(process.parent)) && gui::processRuns(pid))
+                seen.insert(pid);
+    }
+    // Waits until the measuring process of an earlier count, if any, has gone.
+    static bool noneLeft() {
+        return gui::waitFor([] {
+            MeasuringProcesses now;
+            now.look();
+            return now.seen.empty();
+        });
+    }
+    bool anyRuns() const {
+        return std::any_of(seen.begin(), seen.end(), [](int pid) { return gui::processRuns(pid); });
+    }
+};
+
 }  // namespace
 
 TEST_F(Pages, EveryChapterIsMeasuredInOneViewAndTheCaptionShowsThePage) {
@@ -193,33 +216,6 @@ TEST_F(Pages, AResizedWindowCountsItsPagesAgain) {
     });
 }
 
-namespace {
-
-// Watches the measuring process and everything it started, from the moment
-// it is first seen running.
-struct MeasuringProcesses {
-    std::set<int> seen;
-    void look() {
-        const std::map<int, gui::Process> family = gui::descendantProcesses();
-        for (const auto& [pid, process] : family)
-            if ((process.name == "ravelund-measur" || seen.count(process.parent)) && gui::processRuns(pid))
-                seen.insert(pid);
-    }
-    // Waits until the measuring process of an earlier count, if any, has gone.
-    static bool noneLeft() {
-        return gui::waitFor([] {
-            MeasuringProcesses now;
-            now.look();
-            return now.seen.empty();
-        });
-    }
-    bool anyRuns() const {
-        return std::any_of(seen.begin(), seen.end(), [](int pid) { return gui::processRuns(pid); });
-    }
-};
-
-}  // namespace
-
 TEST_F(Pages, TheMeasuringProcessEndsWithItsWebEngineOnceThePagesAreCounted) {
     installBook(longBook(3));
     read([&](TShowBookForm& form) {
@@ -358,4 +354,26 @@ TEST_F(Pages, AResizeAndAFontChangeCountThePagesAgainAndAreRemembered) {
         ASSERT_TRUE(pagecache::readPageFile(bookFolder().string(), pages));
         EXPECT_EQ(pages.layout.zoom, 110);
     });
+}
+
+TEST_F(Pages, ACountCutShortByClosingTheBookGoesOnWhereItStopped) {
+    installBook(longBook(40));
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(gui::waitFor([&] { return form.book->MyChapterList.Count() >= 5; }, std::chrono::seconds(40)));
+        ASSERT_FALSE(form.paginated());
+    });
+    pagecache::PageFile pages;
+    ASSERT_TRUE(pagecache::readPageFile(bookFolder().string(), pages));
+    const size_t kept = pages.chapters.size();
+    EXPECT_GE(kept, 5u);
+    EXPECT_LT(kept, 40u);
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(gui::waitFor([&] { return form.currentPaginating > 0; }, std::chrono::seconds(40)));
+        // The chapters counted before are there at once; the count goes on
+        // from the first one that was not.
+        EXPECT_GE(static_cast<size_t>(form.book->MyChapterList.Count()), kept);
+        ASSERT_TRUE(paginated(form));
+    });
+    ASSERT_TRUE(pagecache::readPageFile(bookFolder().string(), pages));
+    EXPECT_EQ(pages.chapters.size(), 40u);
 }
