@@ -1,8 +1,10 @@
-// Counting the pages of books of 30 and 300 generated chapters: the time to
-// measure the whole book and the peak memory of the program with all its
-// processes (the measuring process and the web processes), beside the time
-// to load every chapter once into a bare view (what measuring cannot go
-// below).
+// Counting the pages of books of 30, 120, 300 and 2000 generated chapters:
+// the time to count them at a first opening beside the time to load every
+// chapter once into a bare view (what counting cannot go below); the memory
+// of the program with all the processes it started 5 s after the count, and
+// 5 s after a reopening that takes the pages from the book's folder with no
+// count running; and the time from Enter to the page in the caption at that
+// reopening.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,40 +18,71 @@
 #include "shell/mainform_ui.h"
 #include "shell/program_ui.h"
 #include "viewer/htmlview_ui.h"
+#include "viewer/pagecache.h"
 #include "viewer/showbookform_ui.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+bool measuring(const bench::FamilyMemory& memory) {
+    return std::find(memory.children.begin(), memory.children.end(), "ravelund-measur") != memory.children.end();
+}
+
+// Lets 5 s pass in the event loop, then takes the memory.
+bench::FamilyMemory fiveSecondsLater() {
+    const auto until = bench::Clock::now() + std::chrono::seconds(5);
+    while (bench::Clock::now() < until) bench::dispatch();
+    return bench::familyMemory();
+}
+
 struct Counting {
     double ms = -1;
-    double peakMiB = 0;
     wxSize viewSize;
+    bench::FamilyMemory after;  // 5 s after the count
 };
 
-// Opens the book in the library and counts its pages, from the moment they
-// can be counted: the reading window on screen and active.
+// Opens the book in the library with no pages remembered and counts them,
+// from the moment they can be counted: the reading window on screen and
+// active.
 Counting countPages(const fs::path& folder) {
+    fs::remove(pagecache::pageFilePath(folder.string()));
     Counting counting;
     ProgramWindows windows("");
     bench::showLibrary(windows);
     bench::readBook(windows, folder, [&](TShowBookForm& form) {
         while (!form.IsShownOnScreen() || !form.IsActive()) bench::dispatch();
         const auto start = bench::Clock::now();
-        auto sampled = start;
-        while (!form.paginated()) {
-            bench::dispatch();
-            if (bench::Clock::now() - sampled > std::chrono::milliseconds(100)) {
-                counting.peakMiB = std::max(counting.peakMiB, bench::familyMemory().totalMiB);
-                sampled = bench::Clock::now();
-            }
-        }
+        while (!form.paginated()) bench::dispatch();
         counting.ms = bench::msSince(start);
-        counting.peakMiB = std::max(counting.peakMiB, bench::familyMemory().totalMiB);
         counting.viewSize = form.EmbeddedWB1->GetSize();
+        counting.after = fiveSecondsLater();
     });
     return counting;
+}
+
+struct Reopening {
+    double ms = -1;        // from Enter to the page in the caption
+    bool counted = false;  // a measuring process was seen
+    bench::FamilyMemory after;
+};
+
+// Opens the book again, its pages remembered.
+Reopening reopen(const fs::path& folder) {
+    Reopening reopening;
+    ProgramWindows windows("");
+    bench::showLibrary(windows);
+    const auto start = bench::Clock::now();
+    bench::readBook(windows, folder, [&](TShowBookForm& form) {
+        while (!form.GetTitle().Contains(wxS(" Pagina "))) {
+            bench::dispatch();
+            reopening.counted = reopening.counted || measuring(bench::familyMemory());
+        }
+        reopening.ms = bench::msSince(start);
+        reopening.after = fiveSecondsLater();
+        reopening.counted = reopening.counted || measuring(reopening.after);
+    });
+    return reopening;
 }
 
 double median(std::vector<double> values) {
@@ -57,34 +90,54 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Counts the pages of a book of this many chapters, and loads its chapters
-// into a bare view, a few times each, one after the other: this machine's
-// timings vary from one run to the next, and their medians are compared.
-// Returns the peak memory.
-double measure(const fs::path& home, int chapters, int repetitions) {
-    const fs::path folder = bench::installBook(home, "Libro" + std::to_string(chapters) + ".epub", bench::fillerBook(chapters, 60));
-    std::vector<double> counted, limits;
-    double peak = 0;
+std::string range(const std::vector<double>& values) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f to %.0f", *std::min_element(values.begin(), values.end()),
+                  *std::max_element(values.begin(), values.end()));
+    return text;
+}
+
+// Counts the pages of a book of this many chapters, loads its chapters into
+// a bare view, and reopens it, a few times each: this machine's timings vary
+// from one run to the next, and their medians are compared.
+void measure(const fs::path& home, int chapters, int repetitions) {
+    const fs::path folder =
+        bench::installBook(home, "Libro" + std::to_string(chapters) + ".epub", bench::fillerBook(chapters, 60));
+    std::vector<double> counted, limits, reopened, memoryCounted, memoryReopened;
+    bool countedAgain = false, measuringLeft = false;
     for (int r = 0; r < repetitions; ++r) {
         const Counting counting = countPages(folder);
         counted.push_back(counting.ms);
-        peak = std::max(peak, counting.peakMiB);
+        memoryCounted.push_back(counting.after.totalMiB);
+        measuringLeft = measuringLeft || measuring(counting.after);
         limits.push_back(bench::loadEveryChapter(folder / "OEBPS", chapters, counting.viewSize, true));
+        const Reopening reopening = reopen(folder);
+        reopened.push_back(reopening.ms);
+        memoryReopened.push_back(reopening.after.totalMiB);
+        countedAgain = countedAgain || reopening.counted;
     }
-    std::printf("%d chapters, median of %d runs: pages counted in %.0f ms (%.0f to %.0f); every chapter loaded once "
-                "with its height read in %.0f ms (%.0f to %.0f, the limit): %.2f times the limit (goal: within 1.3); "
-                "peak memory %.0f MiB with the web processes\n",
-                chapters, repetitions, median(counted), *std::min_element(counted.begin(), counted.end()),
-                *std::max_element(counted.begin(), counted.end()), median(limits),
-                *std::min_element(limits.begin(), limits.end()), *std::max_element(limits.begin(), limits.end()),
-                median(counted) / median(limits), peak);
-    return peak;
+    std::printf("%d chapters, median of %d runs:\n", chapters, repetitions);
+    std::printf("  pages counted in %.0f ms (%s), %.1f ms a chapter; every chapter loaded once with its height read "
+                "in %.0f ms (%s), %.1f ms a chapter: %.2f times (goal: within 1.15 on 300 chapters)\n",
+                median(counted), range(counted).c_str(), median(counted) / chapters, median(limits),
+                range(limits).c_str(), median(limits) / chapters, median(counted) / median(limits));
+    std::printf("  memory 5 s after the count: %.0f MiB with every process (%s)%s; 5 s after a reopening with the "
+                "pages remembered: %.0f MiB (%s); %.2f times (goal: within 1.1%s)\n",
+                median(memoryCounted), range(memoryCounted).c_str(),
+                measuringLeft ? ", the measuring process STILL RUNNING" : ", no measuring process",
+                median(memoryReopened), range(memoryReopened).c_str(),
+                median(memoryCounted) / median(memoryReopened), chapters == 120 ? ", and at most 600 MiB" : "");
+    std::printf("  reopening: from Enter to the page in the caption %.0f ms (%s; goal: within 1000 ms), %s\n",
+                median(reopened), range(reopened).c_str(),
+                countedAgain ? "the measuring process STARTED" : "no measuring process started");
+    std::fflush(stdout);
 }
 
 void run(const fs::path& home) {
-    const double small = measure(home, 30, 7);
-    const double large = measure(home, 300, 3);
-    std::printf("peak memory of 300 chapters / 30 chapters: %.2f (goal: within 1.2)\n", large / small);
+    measure(home, 30, 5);
+    measure(home, 120, 3);
+    measure(home, 300, 3);
+    measure(home, 2000, 1);
 }
 
 }  // namespace

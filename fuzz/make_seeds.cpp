@@ -15,6 +15,7 @@
 #include "platform/textconv.h"
 #include "shell/catalogue.h"
 #include "search/bookmarks.h"
+#include "viewer/pagecache.h"
 #include "viewer/readingposition.h"
 
 namespace fs = std::filesystem;
@@ -229,6 +230,21 @@ void readingPositionSeeds() {
     seed("readingposition", "beyond-spine", '\x02' + readingposition::encodeReadingPosition({10, 7}));
 }
 
+void pageSeeds() {
+    pagination::TMyChapterList chapters;
+    pagination::addChapter(chapters, 1800, 600, false,
+                           {u"Quel ramo del lago di Como\nCitt\u00E0 e borghi", {{0, 26, 0}, {27, 42, 38}, {27, 32, 38}}});
+    pagination::addChapter(chapters, 0, 600, false, {});
+    pagination::addChapter(chapters, 250, 600, true, {u"Fine", {{0, 4, 12}}});
+    const std::vector<pagecache::ChapterFile> files = {
+        {"Text/ch1.xhtml", 4096, 1700000000123456789}, {"Text/ch%202.xhtml", -1, 0}, {"Text/fine.xhtml", 12, 5}};
+    const pagecache::Layout layout = pagecache::layoutFor(1280, 971, {150, ColourScheme::Sepia}, "regole");
+    seed("pagecache", "three-chapters", pagecache::encodePages(layout, files, chapters));
+    seed("pagecache", "no-chapter", pagecache::encodePages(layout, {}, chapters));
+    const std::string full = pagecache::encodePages(layout, files, chapters);
+    seed("pagecache", "cut", full.substr(0, full.size() - 7));
+}
+
 void chapterSeeds() {
     const std::string href = "Text/ch%201.xhtml#s1";
     const std::string sep(fuzzsupport::kFileSeparator);
@@ -302,6 +318,7 @@ int main(int argc, char** argv) {
     bookSeeds();
     catalogueSeeds();
     readingPositionSeeds();
+    pageSeeds();
     chapterSeeds();
     archiveSeeds();
     return 0;

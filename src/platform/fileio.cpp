@@ -51,8 +51,10 @@ std::string readWholeFile(const std::filesystem::path& p) {
     return data;
 }
 
+constexpr std::string_view kTemporarySuffix = ".tmpXXXXXX";
+
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
-    tempName_ = fromPath(target_) + ".tmpXXXXXX";
+    tempName_ = fromPath(target_) + std::string(kTemporarySuffix);
     fd_ = ::mkstemp(tempName_.data());
     if (fd_ < 0)
         throw FileError(withReason("Impossibile creare il file \"" + fromPath(target_) + "\"", errno));
@@ -97,6 +99,11 @@ void AtomicFile::finish(bool sync) {
         ::unlink(tempName_.c_str());
         throw FileError(withReason("Impossibile creare il file \"" + fromPath(target_) + "\"", err));
     }
+}
+
+bool isTemporaryOf(std::string_view name, std::string_view target) {
+    return name.size() == target.size() + kTemporarySuffix.size() && name.starts_with(target) &&
+           name.substr(target.size()).starts_with(kTemporarySuffix.substr(0, 4));
 }
 
 void syncFileSystem(const std::filesystem::path& path) {

@@ -50,6 +50,10 @@ private:
     int fd_ = -1;
 };
 
+// Whether a file name is one an AtomicFile for the file named target gave
+// its temporary file: what a crash before the rename leaves behind.
+bool isTemporaryOf(std::string_view name, std::string_view target);
+
 // Forces what has been written to the file system holding path to disk.
 void syncFileSystem(const std::filesystem::path& path);
 

@@ -11,6 +11,7 @@ const char* what(ResultKind kind) {
     case ResultKind::NotABookmarkFile: return "not a bookmark file";
     case ResultKind::NotAReadingPosition: return "not a reading position file";
     case ResultKind::NoSuchChapter: return "the reading position names a chapter the book does not have";
+    case ResultKind::NotAPageFile: return "not a file of remembered pages";
     case ResultKind::NotAZip: return "not a ZIP archive";
     case ResultKind::Damaged: return "damaged ZIP archive";
     case ResultKind::SplitArchive: return "part of a split ZIP archive";

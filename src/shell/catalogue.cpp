@@ -11,6 +11,7 @@
 #include "platform/binaryio.h"
 #include "platform/fileio.h"
 #include "platform/textconv.h"
+#include "viewer/pagecache.h"
 
 namespace fs = std::filesystem;
 
@@ -183,6 +184,18 @@ void sweepBookFolders(const TlibRecordList& list, const std::string& libraryFold
         const std::u16string path16 = text::utf8ToUtf16(path);
         bool named = false;
         for (size_t i = 0; i < list.Count() && !named; ++i) named = list.Get(i).Folder == path16;
-        if (!named) deleteFolderTree(path);
+        if (!named) {
+            deleteFolderTree(path);
+            continue;
+        }
+        // The file of counted pages may be large: a copy of it left by a
+        // crash while it was written would stay for good.
+        std::error_code ec;
+        for (fs::directory_iterator it(fileio::toPath(path), ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code entryError;
+            if (fileio::isTemporaryOf(fileio::fromPath(it->path().filename()), pagecache::kFileName) &&
+                it->is_regular_file(entryError) && !it->is_symlink(entryError))
+                fs::remove(it->path(), entryError);
+        }
     }
 }

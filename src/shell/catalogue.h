@@ -67,5 +67,7 @@ std::vector<std::string> listBookFolders(const std::string& folder);
 // Failures are silent: what cannot be deleted stays.
 void deleteFolderTree(const std::string& path);
 // Removes the book folders left behind by interrupted additions or deletions:
-// folders named "*.epub" that no entry names. Nothing else is touched.
+// folders named "*.epub" that no entry names; and in the folders of the
+// books, what an interrupted writing of the file of counted pages left
+// beside it. Nothing else is touched.
 void sweepBookFolders(const TlibRecordList& list, const std::string& libraryFolder);

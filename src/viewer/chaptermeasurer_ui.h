@@ -1,6 +1,7 @@
 // Measures chapters in the measuring process (ravelund-measure), one after
-// another, at the size of the reading view. The process runs while a book is
-// open.
+// another, at the size of the reading view. The process starts with the
+// first request and runs until stop(): the reading window ends it as soon as
+// the pages are counted.
 #pragma once
 
 #include <functional>

@@ -639,4 +639,9 @@ std::optional<std::vector<std::pair<char16_t, char16_t>>> HtmlView::caseFolding(
     return table;
 }
 
+std::string layoutRules(ColourScheme color) {
+    return stylesheet::readerStyleSheet(color) + kScript + "WebKitGTK " + std::to_string(webkit_get_major_version()) +
+           "." + std::to_string(webkit_get_minor_version()) + "." + std::to_string(webkit_get_micro_version());
+}
+
 }  // namespace viewer

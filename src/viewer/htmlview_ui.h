@@ -249,4 +249,10 @@ private:
     size_t nextRecentKey_ = 0;
 };
 
+// Everything but the view's size and the zoom that decides how a chapter
+// is laid out and what measuring takes of it: the rules laid over every
+// document for this colour scheme, the page script, and the web engine's
+// version. Pages counted with other rules are counted again.
+std::string layoutRules(ColourScheme color);
+
 }  // namespace viewer

@@ -21,6 +21,7 @@ int addChapter(TMyChapterList& chapters, int scrollHeight, int pageHeight, bool 
     chapter.startSize = chapters.Empty() ? 0 : chapters.Get(chapters.Count() - 1).stopsize;
     chapter.stopsize = static_cast<int>(
         std::min<std::int64_t>(std::int64_t{chapter.startSize} + chapter.totalSize, INT32_MAX));
+    chapter.scrollHeight = scrollHeight;
     chapter.content = std::move(content);
     const int total = chapter.stopsize;
     chapters.Add(std::move(chapter));

@@ -27,6 +27,7 @@ struct ElementBox {
 struct ChapterText {
     std::u16string text;  // in UTF-16 code units, as the page counts them
     std::vector<ElementBox> elements;
+    friend bool operator==(const ChapterText&, const ChapterText&) = default;
 };
 
 // One measured chapter, at its spine index in the chapter list.
@@ -34,6 +35,7 @@ struct TMyChapter {
     int totalSize = 0;  // height counted for pages
     int startSize = 0;  // the chapter's first pixel in the whole book
     int stopsize = 0;   // startSize + totalSize
+    int scrollHeight = 0;  // its full height as it was laid out
     ChapterText content;
 };
 
@@ -78,6 +80,7 @@ std::optional<int> pageNumberFromText(std::string_view text);
 struct MeasuredChapter {
     int scrollHeight = 0;
     ChapterText content;
+    friend bool operator==(const MeasuredChapter&, const MeasuredChapter&) = default;
 };
 
 // A chapter as the measuring script describes it in one JSON line:

@@ -228,6 +228,7 @@ void TShowBookForm::startPaginating() {
     currentPaginating = 0;
     totalBookSize = 0;
     book->MyChapterList.Clear();
+    remembered_.clear();
     paginating_ = false;
     if (book->MySpineList.Empty()) return;
     // The window has its size once the window manager has made it active,
@@ -240,14 +241,48 @@ void TShowBookForm::startPaginating() {
         return;
     }
     // The chapters are measured one after another at the visible view's
-    // size, in a process of their own that the screen reader does not hear.
+    // size, in a process of their own that the screen reader does not hear;
+    // those counted at an earlier opening are taken from the book's file.
     paginatedSize_ = EmbeddedWB1->GetSize();
     paginating_ = true;
-    loadChapterForMeasure(0);
+    readRememberedPages();
+    countChapters(0);
 }
 
 void TShowBookForm::paginateAtThisSize() {
     if (book && EmbeddedWB1->GetSize() != paginatedSize_) startPaginating();
+}
+
+void TShowBookForm::readRememberedPages() {
+    const stylesheet::ReaderStyle style = EmbeddedWB1->readerStyle();
+    countedLayout_ =
+        pagecache::layoutFor(paginatedSize_.x, paginatedSize_.y, style, viewer::layoutRules(style.color));
+    countedFiles_.clear();
+    for (const epub::TMySpine& chapter : book->MySpineList)
+        countedFiles_.push_back(pagecache::chapterFile(epubfolderdoc, chapter.Value));
+    countedAnew_ = false;
+    // A file that is missing, damaged or of another book holds nothing: its
+    // chapters are counted anew, and the file replaced.
+    pagecache::PageFile pages;
+    if (pagecache::readPageFile(epubFolder, pages))
+        remembered_ = pagecache::stillValid(std::move(pages), countedLayout_, countedFiles_);
+    else
+        remembered_.assign(countedFiles_.size(), std::nullopt);
+}
+
+void TShowBookForm::countChapters(int n) {
+    const int last = book->MySpineList.Count() - 1;
+    for (currentPaginating = n; currentPaginating <= last; ++currentPaginating) {
+        std::optional<pagination::MeasuredChapter>& kept = remembered_[static_cast<size_t>(currentPaginating)];
+        // The measuring process starts only for a chapter never counted.
+        if (!kept) {
+            loadChapterForMeasure(currentPaginating);
+            return;
+        }
+        addCountedChapter(std::move(*kept));
+        kept.reset();
+    }
+    paginationDone();
 }
 
 void TShowBookForm::loadChapterForMeasure(int n) {
@@ -258,27 +293,51 @@ void TShowBookForm::loadChapterForMeasure(int n) {
                        });
 }
 
+void TShowBookForm::addCountedChapter(pagination::MeasuredChapter measured) {
+    totalBookSize = pagination::addChapter(book->MyChapterList, measured.scrollHeight, paginatedSize_.y,
+                                           currentPaginating == book->MySpineList.Count() - 1,
+                                           std::move(measured.content));
+}
+
 void TShowBookForm::chapterDocumentComplete(std::optional<pagination::MeasuredChapter> measured) {
     if (!book || !paginating_) return;
     if (!measured) {
-        // No measuring process: no page numbers rather than wrong ones.
+        // No measuring process: no page numbers rather than wrong ones. What
+        // was counted is kept for the next opening.
         paginating_ = false;
         paginationFailed_ = true;
+        measurer_->stop();
+        rememberPages();
         windows_.SearchInBookForm->pagesCounted();
         return;
     }
-    const int last = book->MySpineList.Count() - 1;
-    totalBookSize = pagination::addChapter(book->MyChapterList, measured->scrollHeight, paginatedSize_.y,
-                                           currentPaginating == last, std::move(measured->content));
-    if (currentPaginating < last) {
-        loadChapterForMeasure(currentPaginating + 1);
-        return;
-    }
+    countedAnew_ = true;
+    addCountedChapter(std::move(*measured));
+    countChapters(currentPaginating + 1);
+}
+
+void TShowBookForm::paginationDone() {
     paginating_ = false;
+    remembered_.clear();
+    // Nothing is left to measure: the measuring process goes, and its web
+    // engine with it, until pages must be counted again.
+    measurer_->stop();
+    rememberPages();
     if (!EmbeddedWB1->Busy()) extendToItsPages();
     Timer2.Start(1000);
     showPageStatus();
     windows_.SearchInBookForm->pagesCounted();
+}
+
+void TShowBookForm::rememberPages() {
+    if (!countedAnew_) return;
+    countedAnew_ = false;
+    // The file only spares a count: a book folder that refuses it costs the
+    // reader nothing but counting again at the next opening.
+    try {
+        pagecache::writePageFile(epubFolder, countedLayout_, countedFiles_, book->MyChapterList);
+    } catch (const fileio::FileError&) {
+    }
 }
 
 void TShowBookForm::extendToItsPages() {
@@ -863,8 +922,11 @@ void TShowBookForm::FormClose(wxCloseEvent&) {
     Timer2.Stop();
     remeasure_.Stop();
     measurer_->stop();
+    // A count not finished is kept as far as it got.
+    if (paginating_) rememberPages();
     paginating_ = false;
     waitingToPaginate_ = false;
+    remembered_.clear();
     book.reset();
     // The bookmarks, then the position; a folder that refuses them must not
     // keep the reader in the book.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -13,6 +14,7 @@
 #include "epub/xmlscanner.h"
 #include "search/booksearch.h"
 #include "viewer/jumphistory.h"
+#include "viewer/pagecache.h"
 #include "viewer/pagination.h"
 
 class IndexTreeModel;
@@ -117,7 +119,17 @@ private:
     // first text.
     void landOnElementAt(int element);
     void Apriseganlibri1Click();
+    // Counts the chapters from n on: those the book's file of pages still
+    // holds are taken from it, the others measured.
+    void countChapters(int n);
     void loadChapterForMeasure(int n);
+    void addCountedChapter(pagination::MeasuredChapter measured);
+    // Every chapter is counted: the measuring process ends, the pages are shown.
+    void paginationDone();
+    // What of the book's file of pages still holds at the present layout.
+    void readRememberedPages();
+    // Writes the chapters counted anew into the book's file of pages.
+    void rememberPages();
     // Counts the pages again when the view's size is not the one they were
     // counted at.
     void paginateAtThisSize();
@@ -177,5 +189,10 @@ private:
     jumphistory::JumpHistory history_;
     // A place of the history to land on when its document has loaded.
     std::optional<jumphistory::Place> returnTo_;
+    pagecache::Layout countedLayout_;                   // what the pages are being counted with
+    std::vector<pagecache::ChapterFile> countedFiles_;  // the chapter files as they were then
+    // The chapters the book's file still holds, by spine index, until taken.
+    std::vector<std::optional<pagination::MeasuredChapter>> remembered_;
+    bool countedAnew_ = false;  // a chapter has been measured since the file was read
     wxTimer remeasure_;     // counts the pages again once a resize has settled
 };

@@ -1,7 +1,10 @@
 #include "harness.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 #include <gtk/gtk.h>
 #include <wx/app.h>
@@ -38,6 +41,38 @@ void processPending() {
     for (int i = 0; i < 20 && loop->Pending(); ++i) loop->Dispatch();
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
+}
+
+std::map<int, Process> descendantProcesses() {
+    std::map<int, Process> all;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream status(entry.path() / "status");
+        Process& process = all[std::stoi(name)];
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("Name:", 0) == 0) process.name = line.substr(line.find_first_not_of(" \t", 5));
+            if (line.rfind("PPid:", 0) == 0) process.parent = std::atoi(line.c_str() + 5);
+        }
+    }
+    std::map<int, Process> family;
+    const int self = static_cast<int>(::getpid());
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, process] : all)
+            if ((process.parent == self || family.count(process.parent)) && family.emplace(pid, process).second)
+                grew = true;
+    }
+    return family;
+}
+
+bool processRuns(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("State:", 0) == 0) return line.find('Z') == std::string::npos && line.find('X') == std::string::npos;
+    return false;
 }
 
 bool hasFocus(wxWindow* w) {

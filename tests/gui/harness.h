@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,6 +26,17 @@ namespace gui {
 bool waitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // Dispatches the events already queued (a bounded wait for nothing in particular).
 void processPending();
+
+// The processes this one has started, and those they started in turn, by
+// process id.
+struct Process {
+    std::string name;  // as the system shortens it: "ravelund-measur", "WebKitWebProces"
+    int parent = 0;
+};
+std::map<int, Process> descendantProcesses();
+// Whether the process still runs (a process that has ended but was not yet
+// waited for does not).
+bool processRuns(int pid);
 
 // Whether w (or the native widget inside it) is its window's focus widget.
 bool hasFocus(wxWindow* w);

@@ -68,6 +68,7 @@ TEST_F(LibraryWindow, StartUpListsBooksNewestFirstSweepsLeftoversAndFocusesTheLi
                   {u"Nuovo libro", true, readDateFromLocal(2014, 1, 1, 12, 0, 0, 0)},
                   {u"Citt\u00e0", false, readDateFromLocal(2013, 6, 1, 18, 30, 0, 0)}});
     fs::create_directories(libraryFolder() / "Avanzo.epub" / "OEBPS");
+    std::ofstream(libraryFolder() / "Avanzo.epub" / "pages.bin") << "pagine";
     fs::create_directories(libraryFolder() / "Foto");
     fs::create_directories(home() / "ravelund");
     std::ofstream(settingsFile()) << "[FOLDER]\nzoom=140\ncolor=2\n";
@@ -101,6 +102,9 @@ TEST_F(LibraryWindow, ARejectedCatalogueIsReportedAndNoBookFolderIsSwept) {
 
 TEST_F(LibraryWindow, DeletingABookAsksFirstAndNeverTouchesFoldersOutsideTheLibrary) {
     writeLibrary({{u"Primo", false, 41000}, {u"Secondo", false, 40000}});
+    // The files the reader keeps in a book's folder go with it.
+    for (const char* file : {"pages.bin", "autobookmark.bin"})
+        std::ofstream(libraryFolder() / "Primo.epub" / file) << "x";
     ProgramWindows& w = startProgram();
     list()->UnselectAll();
     wxTEST_DIALOG(w.MainForm->deleteBook(),

@@ -1,7 +1,13 @@
 // Pages of the open book: counted in the measuring view, shown in the
 // caption, reached with "Vai a pagina" and told by "Informazioni libro".
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/menu.h>
@@ -9,9 +15,14 @@
 
 #include "answermessages.h"
 #include "readingwindow.h"
+#include "platform/fileio.h"
 #include "search/infobookform_ui.h"
+#include "search/searchinbookform_ui.h"
 #include "viewer/pageform_ui.h"
+#include "viewer/pagecache.h"
 #include "viewer/pagination.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,6 +34,29 @@ protected:
         return gui::waitFor([&] { return form.paginated(); }, std::chrono::seconds(40));
     }
     static int pages(TShowBookForm& form) { return pagination::totalPages(form.totalBookSize, form.pageHeight()); }
+};
+
+// Watches the measuring process and everything it started, from the moment
+// it is first seen running.
+struct MeasuringProcesses {
+    std::set<int> seen;
+    void look() {
+        const std::map<int, gui::Process> family = gui::descendantProcesses();
+        for (const auto& [pid, process] : family)
+            if ((process.name == "ravelund-measur" || seen.count(process.parent)) && gui::processRuns(pid))
+                seen.insert(pid);
+    }
+    // Waits until the measuring process of an earlier count, if any, has gone.
+    static bool noneLeft() {
+        return gui::waitFor([] {
+            MeasuringProcesses now;
+            now.look();
+            return now.seen.empty();
+        });
+    }
+    bool anyRuns() const {
+        return std::any_of(seen.begin(), seen.end(), [](int pid) { return gui::processRuns(pid); });
+    }
 };
 
 }  // namespace
@@ -180,4 +214,166 @@ TEST_F(Pages, AResizedWindowCountsItsPagesAgain) {
         EXPECT_NE(form.totalBookSize, before);
         EXPECT_EQ(form.book->MyChapterList.Count(), 3);
     });
+}
+
+TEST_F(Pages, TheMeasuringProcessEndsWithItsWebEngineOnceThePagesAreCounted) {
+    installBook(longBook(3));
+    read([&](TShowBookForm& form) {
+        MeasuringProcesses measuring;
+        ASSERT_TRUE(gui::waitFor([&] {
+            measuring.look();
+            return form.paginated();
+        }, std::chrono::seconds(40)));
+        // It was there, with a web process of its own.
+        EXPECT_GE(measuring.seen.size(), 2u);
+        EXPECT_TRUE(gui::waitFor([&] { return !measuring.anyRuns(); }, std::chrono::seconds(5)));
+        // The reader's own view is still there to read in.
+        EXPECT_TRUE(showsChapter(form, 1));
+    });
+}
+
+TEST_F(Pages, AReopeningTakesThePagesFromTheBookFolderAndEveryPageCommandWorksAtOnce) {
+    installBook(longBook(3));
+    int total = 0;
+    std::vector<pagination::TMyChapter> counted;
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(paginated(form));
+        total = form.totalBookSize;
+        counted = form.book->MyChapterList.items();
+    });
+    ASSERT_TRUE(fs::exists(bookFolder() / "pages.bin"));
+    ASSERT_TRUE(MeasuringProcesses::noneLeft());
+
+    gui::AnswerMessages messages;
+    read([&](TShowBookForm& form) {
+        MeasuringProcesses measuring;
+        // The page in the caption as soon as the chapter is shown.
+        ASSERT_TRUE(gui::waitFor([&] {
+            measuring.look();
+            return form.GetTitle().StartsWith(wxS("Libro di prova Pagina 1 di "));
+        }));
+        EXPECT_TRUE(form.paginated());
+        EXPECT_EQ(form.totalBookSize, total);
+        ASSERT_EQ(form.book->MyChapterList.Count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const pagination::TMyChapter& c = form.book->MyChapterList.Get(i);
+            EXPECT_EQ(c.startSize, counted[static_cast<size_t>(i)].startSize) << i;
+            EXPECT_EQ(c.totalSize, counted[static_cast<size_t>(i)].totalSize) << i;
+            EXPECT_EQ(c.content, counted[static_cast<size_t>(i)].content) << i;
+        }
+        // The whole-book search lists its hits at once.
+        TSearchInBookForm& search = *windows_->SearchInBookForm;
+        inWindow(form, search, wxS("Cerca"), wxS("Trova nel libro"), search.Edit1, [&] {
+            search.Edit1->ChangeValue(wxS("Riga 59 di"));
+            gui::click(search.Button1);
+            EXPECT_EQ(search.ListView1->GetItemCount(), 3u);
+            gui::click(search.Button3);
+        });
+        // "Vai a pagina" opens, and a bookmark is set.
+        TpageForm* dialog = windows_->pageForm;
+        inWindow(form, *dialog, wxS("Cerca"), wxS("Vai a pagina"), nullptr, [&] {
+            EXPECT_EQ(dialog->maxpage, pages(form));
+            gui::click(dialog->Button2);
+        });
+        gui::menuCommand(form, wxS("Segnalibri"), wxS("Aggiungi segnalibro"));
+        ASSERT_EQ(messages.seen.size(), 1u);
+        EXPECT_EQ(messages.seen[0].text, wxS("Segnalibro inserito"));
+        // No page was counted again.
+        measuring.look();
+        EXPECT_TRUE(measuring.seen.empty());
+    });
+}
+
+TEST_F(Pages, AFileThatDoesNotHoldIsCountedAnewAndReplaced) {
+    installBook(longBook(3));
+    int total = 0;
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(paginated(form));
+        total = form.totalBookSize;
+    });
+    const fs::path file = bookFolder() / "pages.bin";
+    const std::string good = fileio::readWholeFile(file);
+    const auto write = [](const fs::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    std::string otherSize = good;
+    otherSize[10] ^= 1;  // the view's width
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"cut short", [&] { write(file, good.substr(0, good.size() / 2)); }},
+        {"another header", [&] { write(file, "BKLVF" + good.substr(5)); }},
+        {"another view size", [&] { write(file, otherSize); }},
+        {"a chapter written again", [&] {
+             write(file, good);
+             const fs::path chapter = packageFolder() / "Text/cap2.xhtml";
+             write(chapter, fileio::readWholeFile(chapter) + " ");
+         }},
+    };
+    for (const auto& [what, damage] : cases) {
+        ASSERT_TRUE(MeasuringProcesses::noneLeft());
+        damage();
+        read([&](TShowBookForm& form) {
+            MeasuringProcesses measuring;
+            ASSERT_TRUE(gui::waitFor([&] {
+                measuring.look();
+                return form.paginated();
+            }, std::chrono::seconds(40))) << what;
+            EXPECT_FALSE(measuring.seen.empty()) << what;
+            EXPECT_EQ(form.totalBookSize, total) << what;
+        });
+        pagecache::PageFile pages;
+        ASSERT_TRUE(pagecache::readPageFile(bookFolder().string(), pages)) << what;
+        EXPECT_EQ(pages.chapters.size(), 3u) << what;
+    }
+}
+
+TEST_F(Pages, AResizeAndAFontChangeCountThePagesAgainAndAreRemembered) {
+    installBook(longBook(3));
+    gui::AnswerMessages messages;
+    pagecache::PageFile pages;
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(paginated(form));
+        const wxSize before = form.EmbeddedWB1->GetSize();
+        form.SetSize(form.GetSize() + wxSize(-200, -100));
+        ASSERT_TRUE(gui::waitFor([&] { return !form.paginated(); }, std::chrono::seconds(2)));
+        ASSERT_TRUE(paginated(form));
+        ASSERT_TRUE(pagecache::readPageFile(bookFolder().string(), pages));
+        EXPECT_NE(pages.layout.height, before.y);
+        EXPECT_EQ(pages.layout.height, form.pageHeight());
+
+        gui::menuCommand(form, wxS("Leggi"), wxS("Aumenta font"));
+        MeasuringProcesses measuring;
+        ASSERT_TRUE(gui::waitFor([&] {
+            measuring.look();
+            return !form.paginated();
+        }, std::chrono::seconds(2)));
+        ASSERT_TRUE(gui::waitFor([&] {
+            measuring.look();
+            return form.paginated();
+        }, std::chrono::seconds(40)));
+        EXPECT_FALSE(measuring.seen.empty());
+        ASSERT_TRUE(pagecache::readPageFile(bookFolder().string(), pages));
+        EXPECT_EQ(pages.layout.zoom, 110);
+    });
+}
+
+TEST_F(Pages, ACountCutShortByClosingTheBookGoesOnWhereItStopped) {
+    installBook(longBook(40));
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(gui::waitFor([&] { return form.book->MyChapterList.Count() >= 5; }, std::chrono::seconds(40)));
+        ASSERT_FALSE(form.paginated());
+    });
+    pagecache::PageFile pages;
+    ASSERT_TRUE(pagecache::readPageFile(bookFolder().string(), pages));
+    const size_t kept = pages.chapters.size();
+    EXPECT_GE(kept, 5u);
+    EXPECT_LT(kept, 40u);
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(gui::waitFor([&] { return form.currentPaginating > 0; }, std::chrono::seconds(40)));
+        // The chapters counted before are there at once; the count goes on
+        // from the first one that was not.
+        EXPECT_GE(static_cast<size_t>(form.book->MyChapterList.Count()), kept);
+        ASSERT_TRUE(paginated(form));
+    });
+    ASSERT_TRUE(pagecache::readPageFile(bookFolder().string(), pages));
+    EXPECT_EQ(pages.chapters.size(), 40u);
 }

@@ -26,25 +26,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-
 using ReadingWindow = gui::ReadingWindowTest;
-
-// The names of the processes this one has started and that still run.
-std::vector<std::string> childProcesses() {
-    std::vector<std::string> names;
-    const std::string self = std::to_string(::getpid());
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream status(entry.path() / "status");
-        std::string line, name;
-        while (std::getline(status, line)) {
-            if (line.rfind("Name:", 0) == 0) name = line.substr(line.find_first_not_of(" \t", 5));
-            if (line.rfind("PPid:", 0) == 0 && line.substr(line.find_first_not_of(" \t", 5)) == self)
-                names.push_back(name);
-        }
-    }
-    return names;
-}
-
 }  // namespace
 
 TEST_F(ReadingWindow, TheWebEngineRunsOnlyWhileABookIsOpen) {
@@ -56,16 +38,16 @@ TEST_F(ReadingWindow, TheWebEngineRunsOnlyWhileABookIsOpen) {
     EXPECT_EQ(view.verticalScrollPosition(), -1);
     EXPECT_FALSE(view.landOnFirstText());
     // (The engines of earlier tests take a moment to end.)
-    EXPECT_TRUE(gui::waitFor([] { return childProcesses().empty(); }));
+    EXPECT_TRUE(gui::waitFor([] { return gui::descendantProcesses().empty(); }));
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1) && pageHasFocus(form) && form.paginated(); },
                                  std::chrono::seconds(40)));
         EXPECT_NE(view.webKitView(), nullptr);
-        EXPECT_FALSE(childProcesses().empty());
+        EXPECT_FALSE(gui::descendantProcesses().empty());
     });
     // Back in the library: the engine and the measuring process have ended.
     EXPECT_EQ(view.webKitView(), nullptr);
-    EXPECT_TRUE(gui::waitFor([] { return childProcesses().empty(); })) << childProcesses().size();
+    EXPECT_TRUE(gui::waitFor([] { return gui::descendantProcesses().empty(); })) << gui::descendantProcesses().size();
     // And a book opens again as before, where it was left.
     read([&](TShowBookForm& form) {
         EXPECT_TRUE(gui::waitFor([&] { return showsChapter(form, 1) && pageHasFocus(form); }));

@@ -1,6 +1,7 @@
 // Searching the whole book: the hits listed with their snippet and page, the
 // hit followed to its own highlight anchor in its chapter, a search that
 // waits for the pages, and the rows cleared.
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -147,8 +148,10 @@ TEST_F(Search, ASearchWaitsForThePagesAndTheRowsGoWithANewBook) {
             EXPECT_EQ(messages.seen[1].text, wxS("Nessuna corrispondenza trovata"));
             EXPECT_TRUE(gui::hasFocus(search.Edit1));
 
-            // The pages counted anew (after a resize, say): the search tells
-            // so, and lists its hits when they are counted.
+            // The pages counted anew (after a resize, say, at a size the
+            // book's file of pages does not hold): the search tells so, and
+            // lists its hits when they are counted.
+            std::filesystem::remove(bookFolder() / "pages.bin");
             form.startPaginating();
             ASSERT_FALSE(form.paginated());
             searchFor(search, wxS("casa"));

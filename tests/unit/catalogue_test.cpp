@@ -146,10 +146,15 @@ TEST(Catalogue, JoinsTheLibraryFolderWithExactlyOneSeparator) {
     EXPECT_EQ(joinLibraryPath("/", "Libro.epub"), "/Libro.epub");
 }
 
-TEST(Catalogue, SweepDeletesOnlyUnnamedBookFolders) {
+TEST(Catalogue, SweepDeletesOnlyUnnamedBookFoldersAndLeftoversOfTheCountedPages) {
     TestFolder dir;
     const std::string lib = dir / "epub";
     writeFile(lib + "/Kept.epub/a.txt", "x");
+    writeFile(lib + "/Kept.epub/pages.bin", "x");
+    writeFile(lib + "/Kept.epub/pages.bin.tmpAb3xYz", "left by a crash");
+    writeFile(lib + "/Kept.epub/autobookmark.bin.tmpAb3xYz", "not the pages");
+    writeFile(lib + "/Kept.epub/pages.bin.tmp", "not a temporary name");
+    writeFile(lib + "/Left.epub/pages.bin", "x");
     writeFile(lib + "/Left.epub/sub/.hidden", "x");
     writeFile(lib + "/Left.epub/b.txt", "x");
     writeFile(lib + "/OTHER.EPUB/c.txt", "x");
@@ -165,6 +170,10 @@ TEST(Catalogue, SweepDeletesOnlyUnnamedBookFolders) {
     sweepBookFolders(list, lib);
 
     EXPECT_TRUE(fs::exists(lib + "/Kept.epub/a.txt"));
+    EXPECT_TRUE(fs::exists(lib + "/Kept.epub/pages.bin"));
+    EXPECT_FALSE(fs::exists(lib + "/Kept.epub/pages.bin.tmpAb3xYz"));
+    EXPECT_TRUE(fs::exists(lib + "/Kept.epub/autobookmark.bin.tmpAb3xYz"));
+    EXPECT_TRUE(fs::exists(lib + "/Kept.epub/pages.bin.tmp"));
     EXPECT_FALSE(fs::exists(lib + "/Left.epub"));
     EXPECT_FALSE(fs::exists(lib + "/OTHER.EPUB"));
     EXPECT_TRUE(fs::exists(lib + "/.hidden.epub/d.txt"));
