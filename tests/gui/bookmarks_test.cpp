@@ -38,16 +38,6 @@ protected:
         TbookmarkForm& marks = *windows_->bookmarkForm;
         inWindow(form, marks, wxS("Segnalibri"), wxS("Apri segnalibri"), marks.ListView1, [&] { act(marks); });
     }
-    static std::vector<std::string> rows(wxDataViewListCtrl* list) {
-        std::vector<std::string> out;
-        for (unsigned r = 0; r < list->GetItemCount(); ++r)
-            out.push_back(list->GetTextValue(r, 0).utf8_string() + "|" + list->GetTextValue(r, 1).utf8_string());
-        return out;
-    }
-    static int selectedRow(wxDataViewListCtrl* list) {
-        const wxDataViewItem item = list->GetSelection();
-        return item.IsOk() ? list->ItemToRow(item) : -1;
-    }
     fs::path bookmarkFile() const { return packageFolder() / "bkmfile.bin"; }
 };
 

@@ -6,12 +6,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/dataview.h>
 #include <wx/toplevel.h>
 
 #include "books.h"
 #include "harness.h"
+#include "platform/listrows_ui.h"
 #include "platform/textconv.h"
 #include "shell/catalogue.h"
 #include "shell/mainform_ui.h"
@@ -104,6 +106,13 @@ protected:
     // Whether the reader has landed on this text, the page having the focus.
     static bool landedOn(TShowBookForm& form, const std::string& text) {
         return !form.EmbeddedWB1->Busy() && landingText(form) == text && pageHasFocus(form);
+    }
+    // The rows of a list of texts and pages, "text|page" each.
+    static std::vector<std::string> rows(wxDataViewListCtrl* list) {
+        std::vector<std::string> out;
+        for (unsigned r = 0; r < list->GetItemCount(); ++r)
+            out.push_back(list->GetTextValue(r, 0).utf8_string() + "|" + list->GetTextValue(r, 1).utf8_string());
+        return out;
     }
     static bool showsChapter(TShowBookForm& form, int n) {
         return !form.EmbeddedWB1->Busy() && heading(form) == "Capitolo " + std::to_string(n);

@@ -191,6 +191,7 @@ class Chapter:
     label: str = ""                 # its table-of-contents entry; the heading when empty
     section: tuple = None           # (id, heading, lines): an entry that links into the chapter
     href: str = ""
+    pages: list = field(default_factory=list)  # (label, n): a printed page begins with line n
 
 
 @dataclass
@@ -202,14 +203,21 @@ class Book:
 
 def write_epub(path, book):
     """An EPUB 2 archive of the book: one chapter document each, an NCX whose
-    entries are the chapters and their sections."""
-    manifest, spine, nav, order = [], [], [], 0
+    entries are the chapters and their sections, and whose page list holds
+    the chapters' printed pages."""
+    manifest, spine, nav, order, page_targets = [], [], [], 0, []
     documents = {}
     for i, c in enumerate(book.chapters, 1):
         c.href = c.href or "Text/cap%d.xhtml" % i
         manifest.append('<item id="c%d" href="%s" media-type="application/xhtml+xml"/>' % (i, c.href))
         spine.append('<itemref idref="c%d"/>' % i)
-        body = "<h1>%s</h1>\n" % c.heading + "".join("<p>%s</p>\n" % line for line in c.lines)
+        breaks = dict((n, label) for label, n in c.pages)
+        body = "<h1>%s</h1>\n" % c.heading + "".join(
+            "<p>%s%s</p>\n" % ('<span id="pg-%s" title="%s"></span>' % (breaks[n], breaks[n]) if n in breaks else "",
+                              line) for n, line in enumerate(c.lines))
+        page_targets += ['<pageTarget value="%s" type="normal"><navLabel><text>%s</text></navLabel>'
+                         '<content src="%s#pg-%s"/></pageTarget>' % (label, label, c.href, label)
+                         for label, _ in c.pages]
         order += 1
         point = '<navPoint id="n%d" playOrder="%d"><navLabel><text>%s</text></navLabel><content src="%s"/>' % (
             order, order, c.label or c.heading, c.href)
@@ -239,8 +247,9 @@ def write_epub(path, book):
                    % (book.title, book.author, "".join(manifest), "".join(spine)))
         z.writestr("OEBPS/toc.ncx",
                    '<?xml version="1.0" encoding="utf-8"?><ncx xmlns="http://www.daisy.org/z3986/2005/ncx/" '
-                   'version="2005-1"><head/><docTitle><text>%s</text></docTitle><navMap>%s</navMap></ncx>'
-                   % (book.title, "".join(nav)))
+                   'version="2005-1"><head/><docTitle><text>%s</text></docTitle><navMap>%s</navMap>%s</ncx>'
+                   % (book.title, "".join(nav),
+                      "<pageList>%s</pageList>" % "".join(page_targets) if page_targets else ""))
         for name, text in documents.items():
             z.writestr(name, text)
 
