@@ -25,9 +25,6 @@ namespace {
 
 class Bookmarks : public gui::ReadingWindowTest {
 protected:
-    static bool ready(TShowBookForm& form) {
-        return gui::waitFor([&] { return form.paginated() && pageHasFocus(form); }, std::chrono::seconds(40));
-    }
     // Lands on a page of the first chapter and adds a bookmark there.
     static void bookmarkPage(TShowBookForm& form, int page) {
         ASSERT_TRUE(form.EmbeddedWB1->landAtOffset((page - 1) * form.pageHeight()));

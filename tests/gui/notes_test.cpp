@@ -24,9 +24,6 @@ namespace {
 
 class Notes : public gui::ReadingWindowTest {
 protected:
-    static bool ready(TShowBookForm& form) {
-        return gui::waitFor([&] { return form.paginated() && pageHasFocus(form); }, std::chrono::seconds(40));
-    }
     // "Aggiungi nota"; write runs inside the dialog once it has the focus.
     void addNote(TShowBookForm& form, const std::function<void(TnoteTextForm&)>& write) {
         TnoteTextForm& dialog = *windows_->noteTextForm;

@@ -27,12 +27,14 @@ fixture::Book printedBook(bool navigationOnly) {
     book.chapters.push_back({"Text/cap1.xhtml", "Capitolo 1",
                              "<span id=\"pg-i\" title=\"i\"></span><h1 id=\"inizio\">Capitolo 1</h1>\n" +
                                  lines(0, 30, "Capitolo 1") + "<span id=\"pg-ii\" title=\"ii\"></span>\n" +
-                                 lines(30, 60, "Capitolo 1")});
+                                 lines(30, 60, "Capitolo 1"),
+                             1, "", true});
     book.chapters.push_back({"Text/cap2.xhtml", "Capitolo 2",
                              "<h1 id=\"inizio\">Capitolo 2</h1>\n" + lines(0, 20, "Capitolo 2") +
                                  "<h2 id=\"sez\">Sezione 2.1</h2>\n" + lines(20, 40, "Capitolo 2") +
                                  "<p><span id=\"pg-xii\" title=\"xii\"></span>Pagina dodici inizia qui.</p>\n" +
-                                 lines(40, 60, "Capitolo 2")});
+                                 lines(40, 60, "Capitolo 2"),
+                             1, "", true});
     book.chapters.push_back({"Text/cap2.xhtml", "Sezione 2.1", "", 2, "sez", false});
     book.pages = {{"i", "Text/cap1.xhtml#pg-i"}, {"ii", "Text/cap1.xhtml#pg-ii"}, {"xii", "Text/cap2.xhtml#pg-xii"}};
     return book;
@@ -40,9 +42,6 @@ fixture::Book printedBook(bool navigationOnly) {
 
 class WhereAmI : public gui::ReadingWindowTest {
 protected:
-    static bool ready(TShowBookForm& form) {
-        return gui::waitFor([&] { return form.paginated() && pageHasFocus(form); }, std::chrono::seconds(40));
-    }
     // The information window's text, read while it is open; Esc closes it.
     std::string information(TShowBookForm& form) {
         TinfobookForm* info = windows_->infobookForm;
