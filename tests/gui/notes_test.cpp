@@ -174,3 +174,28 @@ TEST_F(Notes, AddedListedChangedFollowedAndKeptThroughAFontChangeAndTheClosing) 
     ASSERT_EQ(stored().Count(), 1);
     EXPECT_EQ(stored().Get(0).text, u"Riletta");
 }
+
+TEST_F(Notes, AFileThatIsNoNotesFileIsToldAndKeptUntilANoteIsWritten) {
+    installBook(longBook(1));
+    const std::string damaged("NOTA\0\0", 6);
+    fileio::writeWholeFileAtomic(noteFile(), damaged);
+    gui::AnswerMessages messages;
+    read([&](TShowBookForm& form) {
+        ASSERT_EQ(messages.seen.size(), 1u);
+        EXPECT_EQ(messages.seen[0].text, wxString::FromUTF8("\"notefile.bin\" non \xC3\xA8 un file di note!"));
+        EXPECT_EQ(messages.seen[0].caption, wxS("I/O Error"));
+        EXPECT_EQ(messages.seen[0].icon, wxICON_ERROR);
+        EXPECT_TRUE(windows_->noteForm->noteList.Empty());
+        ASSERT_TRUE(ready(form));
+    });
+    EXPECT_EQ(fileio::readWholeFile(noteFile()), damaged);
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(ready(form));
+        addNote(form, [&](TnoteTextForm& dialog) {
+            dialog.Memo1->WriteText(wxS("Nuova"));
+            gui::click(dialog.Button1);
+        });
+    });
+    ASSERT_EQ(stored().Count(), 1);
+    EXPECT_EQ(stored().Get(0).text, u"Nuova");
+}
