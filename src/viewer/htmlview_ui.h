@@ -171,7 +171,7 @@ public:
     // place (as caretElementIndex counts it), brought to the top.
     Landing landOnPlace(int element, int character);
     // Of these ids (or anchor names), the ones whose element begins at or
-    // before the caret (the top of the view without a caret); an id the
+    // before the caret (the first text in view without a caret); an id the
     // document does not have counts as its start. Nothing when unreadable.
     std::optional<std::vector<std::string>> idsAtOrBeforeCaret(const std::vector<std::string>& ids);
     // On the line of the caret, the page left as it is: where the reader was.
