@@ -2,8 +2,9 @@
 // folder built from the input: its parts, split at the file separator, are
 // META-INF/container.xml, OEBPS/content.opf, OEBPS/toc.ncx and
 // OEBPS/nav.xhtml. The folder is read as when a book is added (title and
-// author) and opened (spine and table of contents); the NCX and navigation
-// readers also read their parts directly, whatever the package names.
+// author) and opened (spine, table of contents and page list); the NCX and
+// navigation readers also read their parts directly, whatever the package
+// names.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "epub/navdoc.h"
 #include "epub/package.h"
+#include "epub/pagelist.h"
 #include "epub/toc.h"
 #include "fuzz_common.h"
 
@@ -34,6 +36,18 @@ void checkFinished(const epub::TMyIndexList& index, const epub::TMySpineList& sp
     for (size_t i = 0; i < parents.size(); ++i)
         check(parents[i] == epub::kParentRoot || parents[i] == epub::kParentTopLevel ||
               (parents[i] >= 0 && static_cast<size_t>(parents[i]) < i));
+}
+
+// Every page has a label and a link, and its spine index is its link's chapter.
+void checkPages(const epub::TMyPageList& pages, const epub::TMySpineList& spine) {
+    for (const epub::TMyPage& page : pages) {
+        check(!page.Label.empty() && !page.Link.empty());
+        check(page.Label.front() != ' ' && page.Label.back() != ' ');
+        if (page.spineIndex == epub::kNoSpineIndex) continue;
+        check(page.spineIndex >= 0 && page.spineIndex < spine.Count());
+        check(spine.Get(page.spineIndex).Value == page.Link.substr(0, page.Link.find('#')));
+        check(epub::findPage(pages, page.Label) >= 0);
+    }
 }
 
 }  // namespace
@@ -61,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(epubfolderdoc.empty() || epubfolderdoc.back() == '/');
     if (epubfolderdoc.empty()) check(spine.Empty() && index.Empty() && !result.ncxFound && !result.navRead);
     if (result.toc) checkFinished(index, spine);
+    epub::TMyPageList pages;
+    if (!epubfolderdoc.empty()) epub::readPageList(epubfolderdoc, result.documents, spine, pages);
+    checkPages(pages, spine);
 
     // The same scanner reads the NCX again, as the reading window does when
     // a second book is opened; then the navigation document on its own.
@@ -74,5 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     epub::readNavigationDocument(parser, "nav.xhtml", spine, navIndex);
     checkFinished(navIndex, spine);
     for (const epub::TMyIndex& entry : navIndex) check(entry.Level >= 1 && entry.Level <= 3);
+
+    epub::TMyPageList navPages, ncxPages;
+    parser.LoadFromBuffer(parts[3]);
+    epub::readNavPageList(parser, "Nav/nav.xhtml", spine, navPages);
+    checkPages(navPages, spine);
+    parser.LoadFromBuffer(parts[2]);
+    epub::readNcxPageList(parser, "toc.ncx", spine, ncxPages);
+    checkPages(ncxPages, spine);
     return 0;
 }

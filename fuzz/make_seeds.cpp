@@ -15,6 +15,7 @@
 #include "platform/textconv.h"
 #include "shell/catalogue.h"
 #include "search/bookmarks.h"
+#include "search/notes.h"
 #include "viewer/pagecache.h"
 #include "viewer/readingposition.h"
 
@@ -223,6 +224,15 @@ void readingPositionSeeds() {
         list.Add({3, 1500, 7, u"Citt\u00E0 e mare"});
         seed("bookmarks", "two", bookmarks::encodeBookmarks(list));
         seed("bookmarks", "empty", bookmarks::encodeBookmarks({}));
+    }
+    {
+        notes::TNoteList list;
+        list.Add({0, 3, 12, 2, 46000.5, u"Da rileggere\nper l'esame"});
+        list.Add({2, 40, 0, -1, 46001.25, u"Citt\u00E0"});
+        const std::string two = notes::encodeNotes(list);
+        seed("notes", "two", two);
+        seed("notes", "cut", two.substr(0, two.size() - 3));
+        seed("notes", "empty", notes::encodeNotes({}));
     }
     seed("readingposition", "start", '\x05' + readingposition::encodeReadingPosition({0, 0}));
     seed("readingposition", "middle", '\x05' + readingposition::encodeReadingPosition({12345, 3}));

@@ -1,6 +1,7 @@
 // The book model of the open book: the spine (chapter documents in reading
-// order) and the table-of-contents entries. Plain data, filled by FillIndex
-// (epub/package.h) and readTableOfContents (epub/toc.h).
+// order), the table-of-contents entries and the printed edition's page
+// breaks. Plain data, filled by FillIndex (epub/package.h),
+// readTableOfContents (epub/toc.h) and readPageList (epub/pagelist.h).
 #pragma once
 
 #include <cstddef>
@@ -72,5 +73,14 @@ struct TMyIndex {
 };
 
 using TMyIndexList = TRecordList<TMyIndex>;
+
+// One page break of the printed edition the book follows (its page list).
+struct TMyPage {
+    std::string Label;  // the page's number as printed: "12", "xii"
+    std::string Link;   // path relative to the package folder, maybe "#fragment" after it
+    int spineIndex = kNoSpineIndex;
+};
+
+using TMyPageList = TRecordList<TMyPage>;
 
 }  // namespace epub

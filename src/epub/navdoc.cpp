@@ -7,17 +7,6 @@
 namespace epub {
 namespace {
 
-
-
-bool isTocNav(const TAttrList& attrs) {
-    for (int i = 0; i < attrs.Count(); ++i) {
-        const std::string& name = attrs.Name(i);
-        if (name.find(':') != std::string::npos && localName(name) == "type" && hasToken(attrs.Value(i), "toc"))
-            return true;
-    }
-    return false;
-}
-
 bool hasUrlScheme(std::string_view href) {
     if (href.empty() || !((href[0] >= 'A' && href[0] <= 'Z') || (href[0] >= 'a' && href[0] <= 'z'))) return false;
     for (size_t i = 1; i < href.size(); ++i) {
@@ -36,6 +25,15 @@ struct ListItem {
 };
 
 }  // namespace
+
+bool isNavOfType(const TAttrList& attrs, std::string_view type) {
+    for (int i = 0; i < attrs.Count(); ++i) {
+        const std::string& name = attrs.Name(i);
+        if (name.find(':') != std::string::npos && localName(name) == "type" && hasToken(attrs.Value(i), type))
+            return true;
+    }
+    return false;
+}
 
 std::string resolveNavHref(std::string_view navHref, std::string_view href) {
     if (hasUrlScheme(href)) return {};
@@ -119,7 +117,7 @@ void readNavigationDocument(TXmlParser& parser, std::string_view navHref, const 
         const TPartType type = parser.CurPartType();
         const std::string_view name = localName(parser.CurName());
         if (!inToc) {
-            if (type == ptStartTag && name == "nav" && isTocNav(parser.CurAttr())) {
+            if (type == ptStartTag && name == "nav" && isNavOfType(parser.CurAttr(), "toc")) {
                 inToc = true;
                 navDepth = 1;
             }

@@ -25,6 +25,10 @@ namespace epub {
 // href with a URL scheme (a link out of the book).
 std::string resolveNavHref(std::string_view navHref, std::string_view href);
 
+// Whether a nav element's attributes give it this type: an epub:type (any
+// prefix) whose tokens hold it, "toc" or "page-list".
+bool isNavOfType(const TAttrList& attrs, std::string_view type);
+
 // Reads the navigation document at packageFolder + navHref and appends its
 // entries to MyIndexList, then sorts them and sets their spine indexes.
 // XHTML of EPUB 3 is UTF-8: a document without XML declaration is read so.

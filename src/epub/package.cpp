@@ -201,6 +201,7 @@ FillIndexResult FillIndex(const std::string& folder, TXmlScanner& XmlScanner1, T
     if (packagePath.empty()) return result;
     epubfolderdoc = packageFolderOf(packagePath);
     const TocDocuments toc = readSpine(packagePath, MySpineList, dispatchPending);
+    result.documents = toc;
     if (toc.ncxHref) {
         // What getTOCfile would give, from the same pass: the NCX is found by
         // its media type alone, its href taken relative to the package folder.

@@ -83,6 +83,7 @@ struct FillIndexResult {
     bool ncxFound = false;  // the package document names an NCX file
     bool navRead = false;   // the table of contents came from the navigation document
     Result toc;             // the reading of the NCX file (epub/toc.h)
+    TocDocuments documents;  // the tables of contents the manifest names
 };
 
 // Reads the container, the spine into MySpineList and the table of contents

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 
 namespace epub {
 
@@ -171,14 +170,18 @@ void sortByOrder(TMyIndexList& MyIndexList) {
 }
 
 void setSpineIndex(TMyIndexList& MyIndexList, const TMySpineList& MySpineList) {
-    std::unordered_map<std::string_view, int> lastIndex;
-    lastIndex.reserve(static_cast<size_t>(MySpineList.Count()));
-    for (int j = 0; j < MySpineList.Count(); ++j) lastIndex[MySpineList.Get(j).Value] = j;  // the last one counts
-    for (TMyIndex& entry : MyIndexList) {
-        const std::string_view link = entry.Link;
-        const auto found = lastIndex.find(link.substr(0, link.find('#')));
-        entry.spineIndex = found == lastIndex.end() ? kNoSpineIndex : found->second;
-    }
+    const SpineLookup spine(MySpineList);
+    for (TMyIndex& entry : MyIndexList) entry.spineIndex = spine.spineIndexOf(entry.Link);
+}
+
+SpineLookup::SpineLookup(const TMySpineList& MySpineList) {
+    lastIndex_.reserve(static_cast<size_t>(MySpineList.Count()));
+    for (int j = 0; j < MySpineList.Count(); ++j) lastIndex_[MySpineList.Get(j).Value] = j;  // the last one counts
+}
+
+int SpineLookup::spineIndexOf(std::string_view link) const {
+    const auto found = lastIndex_.find(link.substr(0, link.find('#')));
+    return found == lastIndex_.end() ? kNoSpineIndex : found->second;
 }
 
 std::vector<int> indexViewParents(const TMyIndexList& MyIndexList) {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "epub/bookmodel.h"
@@ -79,6 +80,16 @@ void sortByOrder(TMyIndexList& MyIndexList);
 // Every entry's spineIndex: the last spine entry whose Value equals the Link
 // up to its first '#' (exact, case-sensitive), or kNoSpineIndex.
 void setSpineIndex(TMyIndexList& MyIndexList, const TMySpineList& MySpineList);
+
+// The chapter a link of the book points into, by the rule of setSpineIndex.
+class SpineLookup {
+public:
+    explicit SpineLookup(const TMySpineList& MySpineList);
+    int spineIndexOf(std::string_view link) const;
+
+private:
+    std::unordered_map<std::string_view, int> lastIndex_;
+};
 
 // Where setIndexView hangs each entry's node in the tree whose root node is
 // the book title:

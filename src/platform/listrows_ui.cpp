@@ -3,15 +3,18 @@
 #include <algorithm>
 
 #include <wx/dataview.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
 
+#include "platform/colours_ui.h"
 #include "platform/desktop_ui.h"
 
-wxDataViewListCtrl* createPageList(wxWindow* parent, const wxString& name, int pageColumnWidth,
-                                   std::function<void()> onEnter) {
+wxDataViewListCtrl* createPageList(wxWindow* parent, const wxString& name, const wxString& textColumn,
+                                   int pageColumnWidth, std::function<void()> onEnter) {
     auto* list = new wxDataViewListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                         wxDV_SINGLE | wxDV_ROW_LINES);
     list->SetFont(wxFont(wxFontInfo(wxSize(0, 15)).FaceName(wxS("Verdana")).Bold()));
-    list->AppendTextColumn(wxS("Titolo"), wxDATAVIEW_CELL_INERT, 690);
+    list->AppendTextColumn(textColumn, wxDATAVIEW_CELL_INERT, 690);
     list->AppendTextColumn(wxS("Pagina"), wxDATAVIEW_CELL_INERT, pageColumnWidth);
     nameForScreenReader(list, name);
     selectCursorRowOnFocus(list);
@@ -48,4 +51,54 @@ void selectCursorRowOnFocus(wxDataViewListCtrl* list) {
         if (!item.IsOk()) item = list->RowToItem(0);
         list->Select(item);
     });
+}
+
+int selectedRow(const wxDataViewListCtrl* list) {
+    const wxDataViewItem item = list->GetSelection();
+    return item.IsOk() ? list->ItemToRow(item) : -1;
+}
+
+PageListWindow::PageListWindow(wxWindow* parent, const wxString& caption, const wxString& textColumn,
+                               int pageColumnWidth)
+    : wxFrame(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
+              wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCAPTION | wxCLOSE_BOX) {
+    ListView1 = createPageList(this, caption, textColumn, pageColumnWidth, [this] { chooseSelectedRow(); });
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(ListView1, 1, wxEXPAND);
+    SetSizer(sizer);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { finish(); });
+}
+
+void PageListWindow::setCommands(const wxString& menuName, const std::vector<Command>& commands) {
+    auto* menu = new wxMenu;
+    for (const Command& command : commands) {
+        const wxMenuItem* item = menu->Append(wxID_ANY, command.caption);
+        Bind(wxEVT_MENU, [action = command.action](wxCommandEvent&) { action(); }, item->GetId());
+    }
+    const wxMenuItem* back = menu->Append(wxID_ANY, wxS("T&orna al libro\tAlt+F4"));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { finish(); }, back->GetId());
+    auto* bar = new wxMenuBar;
+    bar->Append(menu, menuName);
+    SetMenuBar(bar);
+}
+
+bool PageListWindow::showChoosing(ColourScheme colorScheme) {
+    setListColor(ListView1, colorScheme);
+    chosenRow_ = -1;
+    Maximize();
+    CallAfter([this] { focusRow(ListView1, 0); });
+    showModalFrame(this);
+    return chosenRow_ >= 0;
+}
+
+void PageListWindow::chooseSelectedRow() {
+    const int row = selectedRow(ListView1);
+    if (row < 0) return;
+    chosenRow_ = row;
+    endModalFrame(this);
+}
+
+void PageListWindow::finish() {
+    chosenRow_ = -1;
+    endModalFrame(this);
 }

@@ -17,6 +17,7 @@ enum class ResultKind {
     Unreadable,           // there, but it cannot be read (a folder, no permission, a read error)
     NotACatalogue,        // the first bytes are not the catalogue's header
     NotABookmarkFile,     // the first bytes are not the bookmark file's header
+    NotANoteFile,         // the first bytes are not the notes file's header
     NotAReadingPosition,  // the header differs, or the file is too short to hold a position
     NoSuchChapter,        // a reading position names a chapter the book does not have
     NotAPageFile,         // remembered pages: wrong header, cut short, trailing bytes or sizes beyond sense

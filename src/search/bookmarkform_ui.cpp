@@ -1,53 +1,18 @@
 #include "search/bookmarkform_ui.h"
 
 #include <wx/dataview.h>
-#include <wx/menu.h>
-#include <wx/sizer.h>
 
-#include "platform/colours_ui.h"
-#include "platform/desktop_ui.h"
-#include "platform/listrows_ui.h"
 #include "platform/messages_ui.h"
 #include "platform/wxtext.h"
 #include "search/modifytextform_ui.h"
 #include "shell/program_ui.h"
 
-namespace {
-
-enum MenuId {
-    ID_Vaia1 = wxID_HIGHEST + 1,
-    ID_Modifica1,
-    ID_Elimina1,
-    ID_Eliminatutti1,
-    ID_Tornaallibro1,
-};
-
-}  // namespace
-
 TbookmarkForm::TbookmarkForm(wxWindow* parent, ProgramWindows& windows)
-    : wxFrame(parent, wxID_ANY, wxS("Segnalibri"), wxDefaultPosition, wxDefaultSize,
-              wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCAPTION | wxCLOSE_BOX),
-      windows_(windows) {
-    auto* menu = new wxMenu;
-    menu->Append(ID_Vaia1, wxS("&Vai a ..."));
-    menu->Append(ID_Modifica1, wxS("&Modifica\tF2"));
-    menu->Append(ID_Elimina1, wxS("&Elimina\tDel"));
-    menu->Append(ID_Eliminatutti1, wxS("Elimina &tutti"));
-    menu->Append(ID_Tornaallibro1, wxS("T&orna al libro\tAlt+F4"));
-    auto* bar = new wxMenuBar;
-    bar->Append(menu, wxS("&Segnalibri"));
-    SetMenuBar(bar);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Vaia1Click(); }, ID_Vaia1);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Modifica1Click(); }, ID_Modifica1);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Elimina1Click(); }, ID_Elimina1);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Eliminatutti1Click(); }, ID_Eliminatutti1);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { finish(false); }, ID_Tornaallibro1);
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { finish(false); });
-
-    ListView1 = createPageList(this, wxS("Segnalibri"), 100, [this] { Vaia1Click(); });
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(ListView1, 1, wxEXPAND);
-    SetSizer(sizer);
+    : PageListWindow(parent, wxS("Segnalibri"), wxS("Titolo"), 100), windows_(windows) {
+    setCommands(wxS("&Segnalibri"), {{wxS("&Vai a ..."), [this] { chooseSelectedRow(); }},
+                                     {wxS("&Modifica\tF2"), [this] { Modifica1Click(); }},
+                                     {wxS("&Elimina\tDel"), [this] { Elimina1Click(); }},
+                                     {wxS("Elimina &tutti"), [this] { Eliminatutti1Click(); }}});
 }
 
 void TbookmarkForm::loadbookmarkfile(const std::string& fd) {
@@ -97,34 +62,13 @@ void TbookmarkForm::clearBookmarks() {
 }
 
 bool TbookmarkForm::ShowModal(ColourScheme colorScheme) {
-    setListColor(ListView1, colorScheme);
-    chosen_ = false;
-    selectBookmark = -1;
-    Maximize();
-    CallAfter([this] { focusRow(ListView1, 0); });
-    showModalFrame(this);
-    return chosen_;
-}
-
-void TbookmarkForm::finish(bool chosen) {
-    chosen_ = chosen;
-    endModalFrame(this);
-}
-
-int TbookmarkForm::selectedRow() const {
-    const wxDataViewItem item = ListView1->GetSelection();
-    return item.IsOk() ? ListView1->ItemToRow(item) : -1;
-}
-
-void TbookmarkForm::Vaia1Click() {
-    const int row = selectedRow();
-    if (row < 0) return;
-    selectBookmark = row;
-    finish(true);
+    const bool chosen = showChoosing(colorScheme);
+    selectBookmark = chosenRow();
+    return chosen;
 }
 
 void TbookmarkForm::Modifica1Click() {
-    const int row = selectedRow();
+    const int row = selectedRow(ListView1);
     if (row < 0) return;
     TModifyTextForm& modifyText = *windows_.ModifyTextForm;
     modifyText.Edit1->ChangeValue(wxFromUtf16(bkmRecordList.Get(row).title));
@@ -144,7 +88,7 @@ void TbookmarkForm::Modifica1Click() {
 }
 
 void TbookmarkForm::Elimina1Click() {
-    const int row = selectedRow();
+    const int row = selectedRow(ListView1);
     if (row < 0) return;
     bkmRecordList.items().erase(bkmRecordList.items().begin() + row);
     ListView1->DeleteItem(static_cast<unsigned>(row));

@@ -3,18 +3,15 @@
 #include <optional>
 #include <string>
 
-#include <wx/frame.h>
-
 #include "platform/colours.h"
+#include "platform/listrows_ui.h"
 #include "search/bookmarks.h"
 
 struct ProgramWindows;
-class wxDataViewListCtrl;
-class wxDataViewEvent;
 
 // Bookmark window: the bookmarks of the open book, listed by page, with its
-// menu "Segnalibri". A frame, for its menu bar, shown modally.
-class TbookmarkForm : public wxFrame {
+// menu "Segnalibri".
+class TbookmarkForm : public PageListWindow {
 public:
     TbookmarkForm(wxWindow* parent, ProgramWindows& windows);
 
@@ -22,8 +19,6 @@ public:
     bookmarks::TbkmRecordList bkmRecordList;
     std::string bkmfile;
     int selectBookmark = -1;  // the bookmark chosen, when the window ends with OK
-
-    wxDataViewListCtrl* ListView1;
 
     // Replaces the list by the book's file (an error message for a file
     // that is no bookmark file) and rebuilds the rows.
@@ -46,15 +41,11 @@ public:
     bool ShowModal(ColourScheme colorScheme);
 
 private:
-    void Vaia1Click();
     void Modifica1Click();
     void Elimina1Click();
     void Eliminatutti1Click();
-    void finish(bool chosen);
-    int selectedRow() const;
 
     ProgramWindows& windows_;
-    bool chosen_ = false;
     // What the file holds, as this list would write it; none without a file.
     std::optional<std::string> stored_;
 };

@@ -14,7 +14,6 @@ TinfobookForm::TinfobookForm(wxWindow* parent)
     Memo1 = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                            wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
     Memo1->SetFont(wxFont(wxFontInfo(wxSize(0, 13)).FaceName(wxS("Verdana"))));
-    nameForScreenReader(Memo1, wxS("Informazioni libro"));
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 46));
     Button1 = new wxButton(panel, wxID_OK, wxS("Chiudi"));
     Button1->SetDefault();
@@ -37,7 +36,13 @@ TinfobookForm::TinfobookForm(wxWindow* parent)
 void TinfobookForm::FormShow(wxShowEvent& event) {
     event.Skip();
     if (!event.IsShown()) return;
-    Memo1->ChangeValue(wxString::FromUTF8(infobook::informationText(totpage, curpage)));
+    const wxString text = wxString::FromUTF8(infobook::informationText(totpage, curpage, section, printedPage));
+    Memo1->ChangeValue(text);
+    // The screen reader speaks a text area's line at the caret only: as the
+    // area's name, every line is heard as the window opens.
+    wxString spoken = text;
+    spoken.Replace(wxS("\n"), wxS(". "));
+    nameForScreenReader(Memo1, spoken);
     readFromStart(Memo1);
 }
 

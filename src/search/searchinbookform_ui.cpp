@@ -32,7 +32,7 @@ TSearchInBookForm::TSearchInBookForm(wxWindow* parent, ProgramWindows& windows)
         row->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
     panel->SetSizer(row);
 
-    ListView1 = createPageList(this, wxS("Risultati della ricerca"), 150, [this] { chooseSelectedRow(); });
+    ListView1 = createPageList(this, wxS("Risultati della ricerca"), wxS("Titolo"), 150, [this] { chooseSelectedRow(); });
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(panel, 0, wxEXPAND);

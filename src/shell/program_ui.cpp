@@ -7,6 +7,8 @@
 #include "search/bookmarkform_ui.h"
 #include "search/infobookform_ui.h"
 #include "search/modifytextform_ui.h"
+#include "search/noteform_ui.h"
+#include "search/notetextform_ui.h"
 #include "search/searchinbookform_ui.h"
 #include "shell/infoform_ui.h"
 #include "shell/mainform_ui.h"
@@ -14,6 +16,7 @@
 #include "shell/showcommandform_ui.h"
 #include "viewer/findtextform_ui.h"
 #include "viewer/pageform_ui.h"
+#include "viewer/printpageform_ui.h"
 #include "viewer/showbookform_ui.h"
 
 ProgramWindows::ProgramWindows(const std::string& commandLineFile) {
@@ -28,9 +31,13 @@ ProgramWindows::ProgramWindows(const std::string& commandLineFile) {
     InformazioniForm = new TInformazioniForm(MainForm);
     infobookForm = new TinfobookForm(ShowBookForm);
     SearchInBookForm = new TSearchInBookForm(ShowBookForm, *this);
+    printPageForm = new TprintPageForm(ShowBookForm);
+    noteForm = new TnoteForm(ShowBookForm, *this);
+    noteTextForm = new TnoteTextForm(ShowBookForm);
     for (wxWindow* dialog : std::initializer_list<wxWindow*>{OptionForm, bookmarkForm, ModifyTextForm, FindText1,
                                                              pageForm, ShowCommandForm, InformazioniForm,
-                                                             infobookForm, SearchInBookForm})
+                                                             infobookForm, SearchInBookForm, printPageForm,
+                                                             noteForm, noteTextForm})
         announceAsDialog(dialog);
 }
 

@@ -1,5 +1,5 @@
-// The program's eleven windows, created once in a fixed order and kept for
-// the whole run; they are shown and hidden, never recreated.
+// The program's windows, created once in a fixed order and kept for the
+// whole run; they are shown and hidden, never recreated.
 #pragma once
 
 #include <string>
@@ -15,6 +15,9 @@ class TShowCommandForm;
 class TInformazioniForm;
 class TinfobookForm;
 class TSearchInBookForm;
+class TprintPageForm;
+class TnoteForm;
+class TnoteTextForm;
 
 struct ProgramWindows {
     // commandLineFile: the first command-line argument, empty when none.
@@ -34,4 +37,7 @@ struct ProgramWindows {
     TInformazioniForm* InformazioniForm = nullptr;
     TinfobookForm* infobookForm = nullptr;
     TSearchInBookForm* SearchInBookForm = nullptr;
+    TprintPageForm* printPageForm = nullptr;
+    TnoteForm* noteForm = nullptr;
+    TnoteTextForm* noteTextForm = nullptr;
 };

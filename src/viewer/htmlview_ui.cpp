@@ -617,6 +617,29 @@ HtmlView::Landing HtmlView::landOnElement(int index) {
 
 int HtmlView::caretElementIndex() { return intAnswer("caretElementIndex", "[]", -1); }
 
+HtmlView::Landing HtmlView::landOnPlace(int element, int character) {
+    return land("[\"place\"," + std::to_string(element) + "," + std::to_string(character) + "]");
+}
+
+std::optional<HtmlView::CaretPlace> HtmlView::caretPlace() {
+    const auto answer = call("caretPlace", "[]");
+    const json::Value* element = answer ? answer->get("element") : nullptr;
+    const json::Value* character = answer ? answer->get("character") : nullptr;
+    const json::Value* measured = answer ? answer->get("measured") : nullptr;
+    if (!element || !character || !measured) return std::nullopt;
+    return CaretPlace{element->toInt(-1), character->toInt(0), measured->toInt(-1)};
+}
+
+std::optional<std::vector<std::string>> HtmlView::idsAtOrBeforeCaret(const std::vector<std::string>& ids) {
+    std::string list = "[";
+    for (const std::string& id : ids) list += (list.size() > 1 ? "," : "") + json::quote(id);
+    const auto answer = call("idsAtOrBeforeCaret", "[" + list + "]]");
+    if (!answer || answer->kind != json::Value::Kind::Array) return std::nullopt;
+    std::vector<std::string> reached;
+    for (const json::Value& id : answer->items) reached.push_back(id.string);
+    return reached;
+}
+
 int HtmlView::markMatches(std::string_view text) {
     // Anchor n: before, n, middle, the match's own markup, after.
     const std::string before = json::quote("<a href=\"#local\" id=\"hitlink");

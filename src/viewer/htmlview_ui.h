@@ -165,6 +165,23 @@ public:
     Landing landOnElement(int index);
     // The place of the element holding the caret; -1 without one.
     int caretElementIndex();
+    // Where the reader is, as a place that a new layout keeps: the element
+    // holding the caret (as caretElementIndex counts it, and among the
+    // elements the counting of pages lists, -1 when it lists none such) and
+    // the character of its text at the caret. Nothing without a caret.
+    struct CaretPlace {
+        int element = -1;
+        int character = 0;
+        int measuredElement = -1;
+    };
+    std::optional<CaretPlace> caretPlace();
+    // On the line that holds character `character` of the element at this
+    // place (as caretElementIndex counts it), brought to the top.
+    Landing landOnPlace(int element, int character);
+    // Of these ids (or anchor names), the ones whose element begins at or
+    // before the caret (the first text in view without a caret); an id the
+    // document does not have counts as its start. Nothing when unreadable.
+    std::optional<std::vector<std::string>> idsAtOrBeforeCaret(const std::vector<std::string>& ids);
     // On the line of the caret, the page left as it is: where the reader was.
     Landing landAtCaret();
 

@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 
 #include "epub/package.h"
+#include "epub/pagelist.h"
 #include "epub/toc.h"
 #include "platform/colours_ui.h"
 #include "platform/desktop_ui.h"
@@ -16,12 +17,17 @@
 #include "platform/messages_ui.h"
 #include "platform/textconv.h"
 #include "platform/wxtext.h"
+#include "shell/catalogue.h"
 #include "shell/mainform_ui.h"
 #include "shell/optionform_ui.h"
 #include "shell/program_ui.h"
 #include "search/bookmarkform_ui.h"
 #include "search/bookmarks.h"
+#include "search/infobook.h"
 #include "search/infobookform_ui.h"
+#include "search/noteform_ui.h"
+#include "search/notes.h"
+#include "search/notetextform_ui.h"
 #include "search/searchinbookform_ui.h"
 #include "shell/showcommandform_ui.h"
 #include "viewer/booklinks.h"
@@ -30,6 +36,7 @@
 #include "viewer/htmlview_ui.h"
 #include "viewer/indextree_ui.h"
 #include "viewer/pageform_ui.h"
+#include "viewer/printpageform_ui.h"
 #include "viewer/readingposition.h"
 #include "viewer/stylesheet.h"
 
@@ -53,6 +60,9 @@ enum MenuId {
     ID_Apriseganlibri1,
     ID_Aggiungisegnalibro1,
     ID_AiutoComandi1,
+    ID_Vaiapaginastampata1,
+    ID_Aprinote1,
+    ID_Aggiunginota1,
 };
 
 // What follows the first "#" of a table-of-contents link, percent-decoded;
@@ -86,9 +96,12 @@ TShowBookForm::TShowBookForm(ProgramWindows& windows)
     Cancellaricerca1 = search->Append(ID_Cancellaricerca1, wxS("&Cancella ricerca\tCtrl+E"));
     search->Append(ID_trovanellibro1, wxS("Trova nel &libro\tCtrl+Shift+F"));
     search->Append(ID_Vaiapagina1, wxS("&Vai a pagina\tCtrl+P"));
+    search->Append(ID_Vaiapaginastampata1, wxS("Vai a pagina &stampata\tCtrl+Shift+P"));
     auto* bookmarks = new wxMenu;
     bookmarks->Append(ID_Apriseganlibri1, wxS("&Apri segnalibri\tShift+F9"));
     bookmarks->Append(ID_Aggiungisegnalibro1, wxS("A&ggiungi segnalibro\tF9"));
+    bookmarks->Append(ID_Aprinote1, wxS("Apri &note\tCtrl+Shift+F9"));
+    bookmarks->Append(ID_Aggiunginota1, wxS("Aggiungi n&ota\tCtrl+F9"));
     auto* help = new wxMenu;
     help->Append(ID_AiutoComandi1, wxS("&Aiuto comandi"));
     auto* bar = new wxMenuBar;
@@ -109,6 +122,9 @@ TShowBookForm::TShowBookForm(ProgramWindows& windows)
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Informazionilibro1Click(); }, ID_Informazionilibro1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Aggiungisegnalibro1Click(); }, ID_Aggiungisegnalibro1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Apriseganlibri1Click(); }, ID_Apriseganlibri1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Vaiapaginastampata1Click(); }, ID_Vaiapaginastampata1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Aprinote1Click(); }, ID_Aprinote1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Aggiunginota1Click(); }, ID_Aggiunginota1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { trovanelcapitolo1Click(); }, ID_trovanelcapitolo1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Cercaancora1Click(); }, ID_Cercaancora1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Cancellaricerca1Click(); }, ID_Cancellaricerca1);
@@ -176,6 +192,7 @@ void TShowBookForm::FormShow() {
     createlink.clear();
     loadautoBookmark = false;
     gotosearchItem = false;
+    notePlace_.reset();
     autobookmarkoffset = 0;
     currentSpine = 0;
     outsideSpineDocument_.clear();
@@ -198,6 +215,7 @@ void TShowBookForm::FormShow() {
         reportFailure({ResultKind::NoPackage, epubFolder}, this);
         return;
     }
+    epub::readPageList(epubfolderdoc, read.documents, book->MySpineList, book->MyPageList);
     // Chapters or a style sheet that cannot be written must not keep the
     // reader from the book: what can be read is shown, the error after it.
     std::string preparationError;
@@ -210,6 +228,7 @@ void TShowBookForm::FormShow() {
     startPaginating();
     windows_.bookmarkForm->loadbookmarkfile(bookmarks::bookmarkFilePath(epubfolderdoc));
     bookmarksLoaded_ = true;
+    windows_.noteForm->loadnotefile(notes::noteFilePath(epubFolder));
     SetTitle(wxFromUtf16(titlebook));
     if (!preparationError.empty()) throw fileio::FileError(preparationError);
 }
@@ -413,9 +432,93 @@ void TShowBookForm::Informazionilibro1Click() {
         currentSpine >= 0 && currentSpine < book->MyChapterList.Count() ? book->MyChapterList.Get(currentSpine).startSize : 0;
     const int scrolled = outsideSpineDocument_.empty() ? EmbeddedWB1->verticalScrollPosition() : outsideSpineOffset_;
     form.curpage = pagination::currentPage(startSize, std::max(0, scrolled), pageHeight());
+    // The entry and the printed page whose places are the last at or before
+    // the caret; the page is asked once about the ids of both in the chapter.
+    const std::vector<infobook::Place> sections = infobook::placesOf(book->MyIndexList);
+    const std::vector<infobook::Place> printed = infobook::placesOf(book->MyPageList);
+    std::vector<std::string> ids = infobook::idsInChapter(sections, currentSpine);
+    for (std::string& id : infobook::idsInChapter(printed, currentSpine)) ids.push_back(std::move(id));
+    // A document outside the spine holds none of the chapter's places.
+    const std::vector<std::string> reached = outsideSpineDocument_.empty()
+                                                 ? EmbeddedWB1->idsAtOrBeforeCaret(ids).value_or(std::vector<std::string>())
+                                                 : std::vector<std::string>();
+    const int section = infobook::lastPlaceAtOrBefore(sections, currentSpine, reached);
+    form.section = section >= 0 ? book->MyIndexList.Get(section).Value : text::utf16ToUtf8(titlebook);
+    const int page = infobook::lastPlaceAtOrBefore(printed, currentSpine, reached);
+    form.printedPage = page >= 0 ? std::optional(book->MyPageList.Get(page).Label) : std::nullopt;
     EmbeddedWB1->leaveForDialog();
     form.ShowModal();
     backFromDialog();
+}
+
+void TShowBookForm::Vaiapaginastampata1Click() {
+    if (!book) return;
+    EmbeddedWB1->leaveForDialog();
+    if (book->MyPageList.Empty()) {
+        showMessage(wxS("Questo libro non ha i numeri di pagina dell'edizione stampata."), wxS("Attenzione"),
+                    MsgIcon::Warning, MsgButtons::Ok, this);
+        backFromDialog();
+        return;
+    }
+    TprintPageForm& form = *windows_.printPageForm;
+    form.pages = &book->MyPageList;
+    const bool chosen = form.ShowModal() == wxID_OK;
+    form.pages = nullptr;
+    if (!chosen || form.chosenPage < 0 || form.chosenPage >= book->MyPageList.Count()) {
+        backFromDialog();
+        return;
+    }
+    const epub::TMyPage& page = book->MyPageList.Get(form.chosenPage);
+    goToLink(page.Link, page.spineIndex);
+}
+
+void TShowBookForm::Aggiunginota1Click() {
+    if (!book) return;
+    // Where the reader is: the caret's place, which a new layout keeps.
+    const std::optional<viewer::HtmlView::CaretPlace> place = EmbeddedWB1->caretPlace();
+    if (!place) {
+        backFromDialog();
+        return;
+    }
+    EmbeddedWB1->leaveForDialog();
+    TnoteTextForm& form = *windows_.noteTextForm;
+    if (form.edit(wxS("Aggiungi nota"), wxString())) {
+        notes::TNote note;
+        note.spIndex = currentSpine;
+        note.element = place->element;
+        note.character = place->character;
+        note.measuredElement = place->measuredElement;
+        note.time = nowAsReadDate();
+        note.text = toUtf16(form.Memo1->GetValue());
+        windows_.noteForm->addNote(std::move(note));
+    }
+    backFromDialog();
+}
+
+std::vector<std::string> TShowBookForm::notePages() {
+    std::vector<std::string> pages;
+    for (const notes::TNote& note : windows_.noteForm->noteList) {
+        const std::optional<int> page =
+            paginated() ? notes::notePage(book->MyChapterList, note, pageHeight()) : std::nullopt;
+        pages.push_back(page ? std::to_string(*page) : std::string());
+    }
+    return pages;
+}
+
+void TShowBookForm::Aprinote1Click() {
+    if (!book) return;
+    TnoteForm& form = *windows_.noteForm;
+    EmbeddedWB1->leaveForDialog();
+    if (!form.ShowModal(windows_.OptionForm->color(), notePages())) {
+        backFromDialog();
+        return;
+    }
+    const notes::TNote& note = form.noteList.Get(form.selectNote);
+    if (!chapterInBookOrSaySo(note.spIndex, wxS("Questa nota indica un capitolo che nel libro non c'\u00E8."))) return;
+    rememberPlace();
+    showTree(false);
+    navigateToChapter(note.spIndex, book->MySpineList.Get(note.spIndex).Value);
+    notePlace_ = std::pair(note.element, note.character);
 }
 
 void TShowBookForm::Aggiungisegnalibro1Click() {
@@ -443,17 +546,21 @@ void TShowBookForm::Apriseganlibri1Click() {
         return;
     }
     const bookmarks::TbkmRecord& bookmark = form.bkmRecordList.Get(form.selectBookmark);
-    if (bookmark.spIndex < 0 || bookmark.spIndex >= book->MySpineList.Count()) {
-        showMessage(wxS("Questo segnalibro indica un capitolo che nel libro non c'\u00E8."), wxS("Attenzione"),
-                    MsgIcon::Warning, MsgButtons::Ok, this);
-        backFromDialog();
+    if (!chapterInBookOrSaySo(bookmark.spIndex,
+                              wxS("Questo segnalibro indica un capitolo che nel libro non c'\u00E8.")))
         return;
-    }
     rememberPlace();
     showTree(false);
     navigateToChapter(bookmark.spIndex, book->MySpineList.Get(bookmark.spIndex).Value);
     loadautoBookmark = true;
     autobookmarkoffset = bookmark.offset;
+}
+
+bool TShowBookForm::chapterInBookOrSaySo(int spine, const wxString& refusal) {
+    if (spine >= 0 && spine < book->MySpineList.Count()) return true;
+    showMessage(refusal, wxS("Attenzione"), MsgIcon::Warning, MsgButtons::Ok, this);
+    backFromDialog();
+    return false;
 }
 
 void TShowBookForm::changeFontZoom(bool up) {
@@ -651,17 +758,21 @@ void TShowBookForm::goToAnchor(const std::string& id) {
 
 void TShowBookForm::openIndexEntry(int n) {
     if (!book || n < 0 || n >= book->MyIndexList.Count()) return;
-    if (const viewer::HtmlView::Element marker = EmbeddedWB1->getElementById("hitlink")) EmbeddedWB1->removeNode(marker);
     const epub::TMyIndex& entry = book->MyIndexList.Get(n);
+    goToLink(entry.Link, entry.spineIndex);
+}
+
+void TShowBookForm::goToLink(const std::string& link, int spineIndex) {
+    if (const viewer::HtmlView::Element marker = EmbeddedWB1->getElementById("hitlink")) EmbeddedWB1->removeNode(marker);
     Cercaancora1->Enable(false);
     Cancellaricerca1->Enable(false);
     rememberPlace();
     showTree(false);
-    if (entry.spineIndex != epub::kNoSpineIndex)
-        navigateToChapter(entry.spineIndex, entry.Link);
+    if (spineIndex != epub::kNoSpineIndex)
+        navigateToChapter(spineIndex, link);
     else
-        showOutsideSpine(chapterprep::chapterFilePath(epubfolderdoc, entry.Link), std::max(0, chapterReadingOffset()));
-    createlink = linkFragment(entry.Link);
+        showOutsideSpine(chapterprep::chapterFilePath(epubfolderdoc, link), std::max(0, chapterReadingOffset()));
+    createlink = linkFragment(link);
 }
 
 void TShowBookForm::EmbeddedWB1DocumentComplete() {
@@ -679,7 +790,7 @@ void TShowBookForm::EmbeddedWB1DocumentComplete() {
         focusView();
         // Without a jump still to come the reader lands on the chapter's
         // first text, so that the screen reader speaks where reading begins.
-        if (!loadautoBookmark && !gotosearchItem) EmbeddedWB1->landOnFirstText();
+        if (!loadautoBookmark && !gotosearchItem && !notePlace_) EmbeddedWB1->landOnFirstText();
     } else {
         goToAnchor(createlink);
         createlink.clear();
@@ -694,6 +805,12 @@ void TShowBookForm::EmbeddedWB1DocumentComplete() {
         gotosearchItem = false;
         itemfind = EmbeddedWB1->markMatches(searchItem_.Value);
         if (itemfind == 0 || !goToMatch(searchItem_.counterLk)) EmbeddedWB1->landOnFirstText();
+    }
+    if (notePlace_) {
+        // A place the chapter no longer has: its start, spoken all the same.
+        const auto [element, character] = *notePlace_;
+        notePlace_.reset();
+        if (!EmbeddedWB1->landOnPlace(element, character)) EmbeddedWB1->landOnFirstText();
     }
     if (waitingToPaginate_ && activated_) {
         waitingToPaginate_ = false;
@@ -747,6 +864,7 @@ void TShowBookForm::clearPendingJumps() {
     createlink.clear();
     loadautoBookmark = false;
     gotosearchItem = false;
+    notePlace_.reset();
     returnTo_.reset();
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <wx/frame.h>
@@ -48,6 +49,7 @@ public:
         epub::TMySpineList MySpineList;
         epub::TMyIndexList MyIndexList;
         pagination::TMyChapterList MyChapterList;
+        epub::TMyPageList MyPageList;  // the printed edition's pages, when the book lists them
     };
     std::unique_ptr<BookModel> book;
     std::string epubfolderdoc;  // package folder, ends with the separator
@@ -67,6 +69,9 @@ public:
     viewer::HtmlView* EmbeddedWB1;
 
     void openIndexEntry(int n);
+    // The jump to a link of the book (a table-of-contents entry, a printed
+    // page): its chapter shown, the reader landed on its fragment.
+    void goToLink(const std::string& link, int spineIndex);
     void goToAnchor(const std::string& id);
     void goToOffset(int offset);
     void openAutoBookmark();
@@ -108,6 +113,11 @@ private:
     void Vaiapagina1Click();
     void Informazionilibro1Click();
     void Aggiungisegnalibro1Click();
+    void Vaiapaginastampata1Click();
+    void Aggiunginota1Click();
+    void Aprinote1Click();
+    // The pages of the notes, as the notes window lists them.
+    std::vector<std::string> notePages();
     void trovanelcapitolo1Click();
     void Cercaancora1Click();
     void Cancellaricerca1Click();
@@ -140,6 +150,9 @@ private:
     bool stillPaginating();
     // After a dialog of the reading window: the focus back where reading goes on.
     void backFromDialog();
+    // Whether the chapter is one of the book's (a bookmark or a note may name
+    // one of another edition); if not, the reader is told so with refusal.
+    bool chapterInBookOrSaySo(int spine, const wxString& refusal);
     void openSelectedEntry();
     // Gives the view the keyboard focus unless the tree is shown.
     void focusView();
@@ -177,6 +190,9 @@ private:
     bool bookmarksLoaded_ = false;
     // The whole-book search hit to mark when its chapter has loaded.
     booksearch::TMySearch searchItem_;
+    // The place of a note to land on when its chapter has loaded: element
+    // and character.
+    std::optional<std::pair<int, int>> notePlace_;
     std::unique_ptr<viewer::ChapterMeasurer> measurer_;
     bool paginating_ = false;
     bool paginationFailed_ = false;  // the chapters could not be measured

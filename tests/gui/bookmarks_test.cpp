@@ -25,9 +25,6 @@ namespace {
 
 class Bookmarks : public gui::ReadingWindowTest {
 protected:
-    static bool ready(TShowBookForm& form) {
-        return gui::waitFor([&] { return form.paginated() && pageHasFocus(form); }, std::chrono::seconds(40));
-    }
     // Lands on a page of the first chapter and adds a bookmark there.
     static void bookmarkPage(TShowBookForm& form, int page) {
         ASSERT_TRUE(form.EmbeddedWB1->landAtOffset((page - 1) * form.pageHeight()));
@@ -37,16 +34,6 @@ protected:
     void inBookmarks(TShowBookForm& form, const std::function<void(TbookmarkForm&)>& act) {
         TbookmarkForm& marks = *windows_->bookmarkForm;
         inWindow(form, marks, wxS("Segnalibri"), wxS("Apri segnalibri"), marks.ListView1, [&] { act(marks); });
-    }
-    static std::vector<std::string> rows(wxDataViewListCtrl* list) {
-        std::vector<std::string> out;
-        for (unsigned r = 0; r < list->GetItemCount(); ++r)
-            out.push_back(list->GetTextValue(r, 0).utf8_string() + "|" + list->GetTextValue(r, 1).utf8_string());
-        return out;
-    }
-    static int selectedRow(wxDataViewListCtrl* list) {
-        const wxDataViewItem item = list->GetSelection();
-        return item.IsOk() ? list->ItemToRow(item) : -1;
     }
     fs::path bookmarkFile() const { return packageFolder() / "bkmfile.bin"; }
 };

@@ -73,7 +73,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Creates the program's eleven windows as the program does; the library
+    // Creates the program's windows as the program does; the library
     // window is shown unless show is false.
     ProgramWindows& startProgram(const std::string& commandLineFile = {}, bool show = true);
     // Destroys the windows without the shutdown steps.

@@ -456,3 +456,51 @@ TEST_F(HtmlViewTest, KeyHandlerSeesKeysFirstAndCanSwallowThem) {
 }
 
 }  // namespace
+
+TEST_F(HtmlViewTest, ThePlaceOfTheCaretOutlastsANewLayoutAndTheIdsBeforeItAreKnown) {
+    std::string words;
+    for (int i = 1; i <= 400; ++i) words += "parola" + std::to_string(i) + " ";
+    navigateAndSettle(put("p.xhtml", chapter(
+        "<h1 id=\"a\">Inizio</h1><br/><div id=\"lungo\">" + words + "<span id=\"b\"></span>" + words +
+        "</div><p id=\"c\">Dopo</p>")));
+    view_->SetFocus();
+    // No caret yet: the place is the first text in view, in the heading.
+    EXPECT_EQ(view_->idsAtOrBeforeCaret({"a", "b", "nessuno"}), (std::vector<std::string>{"a", "nessuno"}));
+
+    ASSERT_TRUE(view_->runScript("var t = document.getElementById('lungo').firstChild;"
+                                 " getSelection().collapse(t, t.data.indexOf('parola300 ')); 'ok'"));
+    const std::optional<HtmlView::CaretPlace> place = view_->caretPlace();
+    ASSERT_TRUE(place);
+    const int lungo = std::stoi(view_->runScript("String(Array.prototype.indexOf.call("
+                                                 "document.body.getElementsByTagName('*'),"
+                                                 " document.getElementById('lungo')))").value_or("-1"));
+    EXPECT_EQ(place->element, lungo);
+    EXPECT_EQ(place->character, static_cast<int>(words.find("parola300 ")));
+    // Among the measured elements the line break does not count.
+    EXPECT_EQ(place->measuredElement, lungo - 1);
+    EXPECT_EQ(view_->idsAtOrBeforeCaret({"c", "b", "a"}), (std::vector<std::string>{"a"}));
+
+    // A larger font lays every line out anew: the place is still that word,
+    // its line at the top of the view.
+    view_->reloadDocument();
+    ASSERT_TRUE(view_->runScript("document.body.style.fontSize = '30px'; 'ok'"));
+    const HtmlView::Landing landing = view_->landOnPlace(place->element, place->character);
+    EXPECT_TRUE(landing);
+    EXPECT_NE(landing.text.find("parola300"), std::string::npos) << landing.text;
+    EXPECT_EQ(landing.text.find("parola1 "), std::string::npos) << landing.text;
+    const std::string top =
+        view_->runScript("var t = document.getElementById('lungo').firstChild, r = document.createRange();"
+                         " r.setStart(t, t.data.indexOf('parola300 ')); var y = r.getClientRects()[0].top;"
+                         " String(y > -1 && y < innerHeight / 2)")
+            .value_or("");
+    EXPECT_EQ(top, "true");
+    // The reader's place is now the start of that line.
+    const std::optional<HtmlView::CaretPlace> landed = view_->caretPlace();
+    ASSERT_TRUE(landed);
+    EXPECT_EQ(landed->element, place->element);
+    EXPECT_GT(landed->character, 0);
+    EXPECT_LE(landed->character, place->character);
+    EXPECT_EQ(view_->idsAtOrBeforeCaret({"c", "b", "a"}), (std::vector<std::string>{"a"}));
+    // A place the document no longer has lands nowhere.
+    EXPECT_FALSE(view_->landOnPlace(9999, 0));
+}

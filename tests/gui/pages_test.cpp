@@ -171,7 +171,9 @@ TEST_F(Pages, TheInformationWindowTellsThePagesAndClosesWithEsc) {
             EXPECT_EQ(info->GetTitle(), wxS("Informazioni libro"));
             EXPECT_EQ(info->GetSize(), wxSize(480, 503));
             EXPECT_EQ(info->Memo1->GetValue(),
-                      wxString::Format("Pagine totali del libro : %d\nPagina attuale nel libro : 1", pages(form)));
+                      wxString::Format("Pagine totali del libro : %d\nPagina attuale nel libro : 1\n"
+                                       "Sezione attuale : Capitolo 1",
+                                       pages(form)));
             EXPECT_TRUE(gui::waitFor([&] { return gui::hasFocus(info->Memo1); }));
             EXPECT_EQ(info->Memo1->GetInsertionPoint(), 0);
             gui::pressKey(info->Memo1, WXK_ESCAPE);

@@ -6,12 +6,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/dataview.h>
 #include <wx/toplevel.h>
 
 #include "books.h"
 #include "harness.h"
+#include "platform/listrows_ui.h"
 #include "platform/textconv.h"
 #include "shell/catalogue.h"
 #include "shell/mainform_ui.h"
@@ -104,6 +106,21 @@ protected:
     // Whether the reader has landed on this text, the page having the focus.
     static bool landedOn(TShowBookForm& form, const std::string& text) {
         return !form.EmbeddedWB1->Busy() && landingText(form) == text && pageHasFocus(form);
+    }
+    // Whether the pages have been counted and the page has the focus: the
+    // first counting of a run also starts the measuring process, which
+    // under the sanitizers takes its time.
+    static bool ready(TShowBookForm& form) {
+        return gui::waitFor([&] { return form.paginated() && pageHasFocus(form); }, std::chrono::seconds(40));
+    }
+    // The rows of a list of texts and pages, "text|page" each.
+    static std::vector<std::string> rows(wxDataViewListCtrl* list) {
+        std::vector<std::string> out;
+        for (int r = 0; r < static_cast<int>(list->GetItemCount()); ++r) {
+            const auto row = static_cast<unsigned>(r);
+            out.push_back(list->GetTextValue(row, 0).utf8_string() + "|" + list->GetTextValue(row, 1).utf8_string());
+        }
+        return out;
     }
     static bool showsChapter(TShowBookForm& form, int n) {
         return !form.EmbeddedWB1->Busy() && heading(form) == "Capitolo " + std::to_string(n);

@@ -202,6 +202,7 @@ class Chapter:
     href: str = ""
     tail: str = ""                  # markup after the lines (notes, targets of links)
     picture: str = ""               # an SVG document: the chapter is this picture alone
+    pages: list = field(default_factory=list)  # (label, n): a printed page begins with line n
 
 
 @dataclass
@@ -213,15 +214,22 @@ class Book:
 
 def write_epub(path, book):
     """An EPUB 2 archive of the book: one chapter document each, an NCX whose
-    entries are the chapters and their sections."""
-    manifest, spine, nav, order = [], [], [], 0
+    entries are the chapters and their sections, and whose page list holds
+    the chapters' printed pages."""
+    manifest, spine, nav, order, page_targets = [], [], [], 0, []
     documents = {}
     for i, c in enumerate(book.chapters, 1):
         c.href = c.href or ("Images/p%d.svg" if c.picture else "Text/cap%d.xhtml") % i
         manifest.append('<item id="c%d" href="%s" media-type="%s"/>' % (
             i, c.href, "image/svg+xml" if c.picture else "application/xhtml+xml"))
         spine.append('<itemref idref="c%d"/>' % i)
-        body = ("<h1>%s</h1>\n" % c.heading if c.heading else "") + "".join("<p>%s</p>\n" % line for line in c.lines)
+        breaks = dict((n, label) for label, n in c.pages)
+        body = ("<h1>%s</h1>\n" % c.heading if c.heading else "") + "".join(
+            "<p>%s%s</p>\n" % ('<span id="pg-%s" title="%s"></span>' % (breaks[n], breaks[n]) if n in breaks else "",
+                              line) for n, line in enumerate(c.lines))
+        page_targets += ['<pageTarget value="%s" type="normal"><navLabel><text>%s</text></navLabel>'
+                         '<content src="%s#pg-%s"/></pageTarget>' % (label, label, c.href, label)
+                         for label, _ in c.pages]
         order += 1
         point = '<navPoint id="n%d" playOrder="%d"><navLabel><text>%s</text></navLabel><content src="%s"/>' % (
             order, order, c.label or c.heading, c.href)
@@ -255,8 +263,9 @@ def write_epub(path, book):
                    % (book.title, book.author, "".join(manifest), "".join(spine)))
         z.writestr("OEBPS/toc.ncx",
                    '<?xml version="1.0" encoding="utf-8"?><ncx xmlns="http://www.daisy.org/z3986/2005/ncx/" '
-                   'version="2005-1"><head/><docTitle><text>%s</text></docTitle><navMap>%s</navMap></ncx>'
-                   % (book.title, "".join(nav)))
+                   'version="2005-1"><head/><docTitle><text>%s</text></docTitle><navMap>%s</navMap>%s</ncx>'
+                   % (book.title, "".join(nav),
+                      "<pageList>%s</pageList>" % "".join(page_targets) if page_targets else ""))
         for name, text in documents.items():
             z.writestr(name, text)
 

@@ -26,7 +26,7 @@ BOOK = Book("Viaggio in Italia", "Anna Rossi", [
         "Dalla finestra si vedeva la cupola.",
         "La sera mangiò da sola in una trattoria.",
         "Il cameriere le consigliò la ribollita.",
-    ], section=("ponte", "Il Ponte Vecchio", [
+    ], pages=[("xii", 2)], section=("ponte", "Il Ponte Vecchio", [
         "Sul ponte le botteghe erano ancora chiuse.",
         "Un orafo alzava la serranda.",
     ])),
@@ -219,7 +219,8 @@ def main(executable):
             # The new page is spoken in the caption: as the window comes back,
             # or after the landing when the caption changes later.
             step("Return", all_of(lands_on(ONE.heading), says(BOOK.title + " Pagina 1 di 3")))
-            step("F10", says("Informazioni libro dialogo", "Pagine totali del libro : 3"))
+            step("F10", says("Informazioni libro dialogo", "Pagine totali del libro : 3", "Pagina attuale nel libro : 1",
+                             "Sezione attuale : " + ONE.heading))
             step("Down", says("Pagina attuale nel libro : 1"), inside="Informazioni libro")
             step("Escape", lands_on(ONE.heading), inside="Informazioni libro")
             # Bookmarks: one at the start, one in the second chapter.
@@ -275,6 +276,23 @@ def main(executable):
             step("Return", says(ONE.lines[1][:36], "Pagina 1"))
             step("Down", says(THREE.lines[1], "Pagina"))
             step("Return", lands_on(THREE.lines[1]))
+            # Where am I: the page, the section, the printed page before it.
+            step("F10", says("Informazioni libro dialogo", "Pagina attuale nel libro : 3",
+                             "Sezione attuale : " + THREE.heading, "Pagina stampata attuale : xii"))
+            step("Escape", lands_on(THREE.lines[1]), inside="Informazioni libro")
+            # A printed page by its label: the text at the page break.
+            step("ctrl+shift+p", says("Vai a pagina stampata dialogo", "Inserisci numero pagina stampata"))
+            listening.wait_active("Vai a pagina stampata")
+            listening.type_text("xii")
+            step("Return", lands_on(TWO.lines[2]))
+            # A note at the caret, listed with its page, and followed back.
+            step("ctrl+F9", says("Aggiungi nota dialogo", "Testo della nota"))
+            listening.wait_active("Aggiungi nota")
+            listening.type_text("Da rileggere")
+            step("ctrl+Return", lands_on(TWO.lines[2]))
+            step("F7", lands_on(THREE.heading))
+            step("ctrl+shift+F9", says("Note", "Da rileggere", "2"))
+            step("Return", lands_on(TWO.lines[2]), inside="Note")
             step("alt+F4", says("Libreria", BOOK.title, BOOK.author))
             # The options dialog, every control with its label and role.
             step("alt+f", says("File", "Aggiungi"))

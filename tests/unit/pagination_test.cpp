@@ -84,7 +84,11 @@ TEST(Pagination, TheInformationWindowsExamples) {
     EXPECT_EQ(totalPages(2100, 700), 4);
     EXPECT_EQ(currentPage(2100, 1400, 700), 6);
     EXPECT_EQ(currentPage(0, 0, 700), 1);
-    EXPECT_EQ(infobook::informationText(4, 6), "Pagine totali del libro : 4\nPagina attuale nel libro : 6");
+    EXPECT_EQ(infobook::informationText(4, 6, "Capitolo 2", std::nullopt),
+              "Pagine totali del libro : 4\nPagina attuale nel libro : 6\nSezione attuale : Capitolo 2");
+    EXPECT_EQ(infobook::informationText(4, 6, "Capitolo 2", "xii"),
+              "Pagine totali del libro : 4\nPagina attuale nel libro : 6\nSezione attuale : Capitolo 2\n"
+              "Pagina stampata attuale : xii");
 }
 
 TEST(Pagination, PageNumbersFromTheField) {
