@@ -376,9 +376,9 @@ void HtmlView::processLoad(const std::string& url) {
 }
 
 void HtmlView::completeDocument() {
-    // The screen reader meets the document when its window is active: shown
-    // before, the document would be met as hidden only if it was shown
-    // after, so the completion waits for the window.
+    // The screen reader first meets the document when its window becomes
+    // active: the document is shown, and reported, only then, so that the
+    // screen reader meets it whole and is not told of it block by block.
     auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
     if (top && !top->IsActive()) {
         completeWhenActive_ = true;

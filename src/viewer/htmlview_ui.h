@@ -14,6 +14,8 @@
 // - one Navigate gives exactly one document-complete notification, also when
 //   only the fragment differs from the document shown (a newer Navigate
 //   before the completion replaces the older one, which then reports none);
+//   it comes once the document has loaded whole and its window is active,
+//   and until then the document is hidden from the screen reader;
 // - reloadDocument() reloads from the file, dropping every change made in
 //   memory, reports no completion, and has finished when it returns;
 // - every operation is safe while a load is in progress or before the
