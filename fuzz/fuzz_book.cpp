@@ -18,9 +18,7 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzsupport::check;
 
 // What every finished table of contents must satisfy: spine indexes that
 // point into the spine at the entry's own chapter, and a tree whose parents

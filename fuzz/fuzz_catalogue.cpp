@@ -12,9 +12,7 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzsupport::check;
 
 bool sameRecords(const TlibRecordList& a, const TlibRecordList& b) {
     if (a.Count() != b.Count()) return false;

@@ -15,9 +15,7 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzsupport::check;
 
 // Every line break of single-byte text is CR LF.
 bool onlyCrLf(std::string_view text) {

@@ -16,6 +16,12 @@ namespace fuzzsupport {
 
 namespace fs = std::filesystem;
 
+// What a target asserts of the reader's results: a crash that libFuzzer
+// keeps the input of.
+inline void check(bool condition) {
+    if (!condition) std::abort();
+}
+
 // A folder of this process below the system's temporary folder, removed at
 // exit; a crashing run leaves it behind for inspection.
 inline const fs::path& scratchFolder() {

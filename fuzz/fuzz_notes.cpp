@@ -11,9 +11,7 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzsupport::check;
 
 // Notes compared bit for bit: a time read back as NaN is still the same note.
 bool same(const notes::TNoteList& a, const notes::TNoteList& b) {

@@ -23,9 +23,7 @@ struct Part {
     bool operator==(const Part&) const = default;
 };
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzsupport::check;
 
 std::vector<Part> scanAll(epub::TXmlParser& parser) {
     std::vector<Part> parts;

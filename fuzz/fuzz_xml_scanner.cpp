@@ -8,14 +8,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_common.h"
 #include "epub/xmlscanner.h"
 #include "platform/textconv.h"
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzsupport::check;
 
 void checkAttrs(const epub::TAttrList& attrs) {
     for (int i = 0; i < attrs.Count(); ++i) {
