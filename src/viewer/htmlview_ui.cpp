@@ -4,6 +4,7 @@
 #include "platform/fileio.h"
 #include "platform/fileurl.h"
 #include "platform/json.h"
+#include "viewer/accessibledocument_ui.h"
 #include "viewer/readerstyle_webkit.h"
 
 #include <chrono>
@@ -206,7 +207,7 @@ void HtmlView::release() {
     webkit_ = nullptr;
     g_object_unref(context_);
     context_ = nullptr;
-    navigating_ = reloading_ = lateReload_ = focusWhenActive_ = completeWhenActive_ = false;
+    navigating_ = reloading_ = lateReload_ = focusWhenActive_ = completeWhenActive_ = buildingAccessible_ = false;
     if (waitingForActivation_) {
         if (auto* top = wxGetTopLevelParent(this)) top->Unbind(wxEVT_ACTIVATE, &HtmlView::onTopLevelActivate, this);
         waitingForActivation_ = false;
@@ -248,6 +249,7 @@ void HtmlView::Navigate(std::string_view filePath, std::string_view fragment) {
     navigating_ = true;
     reloading_ = false;
     lateReload_ = false;
+    buildingAccessible_ = false;
     if (!webkit_) startEngine();
     std::error_code ec;
     const std::filesystem::path file = fileio::toPath(filePath);
@@ -284,7 +286,7 @@ void HtmlView::NavigateHref(std::string_view packageFolder, std::string_view hre
     Navigate(chapterprep::chapterFilePath(packageFolder, href), fragment);
 }
 
-bool HtmlView::Busy() const { return navigating_ || reloading_; }
+bool HtmlView::Busy() const { return navigating_ || reloading_ || buildingAccessible_; }
 
 void HtmlView::reloadDocument() {
     // A document still coming in is fresh from its file already.
@@ -385,8 +387,17 @@ void HtmlView::completeDocument() {
         waitForActivation();
         return;
     }
-    call("reveal", "[]");
-    if (onComplete_) onComplete_(*this);
+    buildingAccessible_ = true;
+    buildAccessibleDocument(GTK_WIDGET(webkit_), [this, alive = std::weak_ptr<bool>(engineAlive_),
+                                                  document = document_] {
+        // Out of the bus's answer, as every answer of the engine.
+        CallAfter([this, alive, document] {
+            if (!alive.lock() || document != document_ || !buildingAccessible_) return;
+            buildingAccessible_ = false;
+            call("reveal", "[]");
+            if (onComplete_) onComplete_(*this);
+        });
+    });
 }
 
 void HtmlView::waitForActivation() {

@@ -229,7 +229,7 @@ private:
     void onTopLevelActivate(wxActivateEvent& event);
     void waitForActivation();
     // Shows the document loaded to the screen reader and reports it, once its
-    // window is active.
+    // window is active and its accessible objects are made.
     void completeDocument();
 
     WebKitWebContext* context_ = nullptr;  // the engine's own, ended with it
@@ -250,6 +250,7 @@ private:
     bool focusWhenActive_ = false;  // the focus waits for the window to activate
     bool completeWhenActive_ = false;  // so does the completion of a document loaded
     bool waitingForActivation_ = false;
+    bool buildingAccessible_ = false;  // the loaded document's accessible objects are being made
     std::filesystem::path missingPage_;  // the page that stands for a missing file
     struct ScriptAnswer {
         bool came = false;

@@ -19,13 +19,18 @@ import zipfile
 from dataclasses import dataclass, field
 
 # Orca writes its log through a buffer: made line-buffered, the speech is
-# read as soon as it is spoken.
+# read as soon as it is spoken. Its debug log is kept at the level of
+# information (where its speech and its events are), not every detail, so
+# that it works about as fast as it does for a user.
 _ORCA_LINE_BUFFERED = (
     "import builtins, sys; _open = builtins.open\n"
     "def _lined(f, mode='r', *a, **k):\n"
     "    return _open(f, mode, 1, **k) if f == sys.argv[-1] and 'w' in mode else _open(f, mode, *a, **k)\n"
     "builtins.open = _lined; sys.argv[0] = 'orca'\n"
-    "exec(compile(_open('/usr/bin/orca').read(), '/usr/bin/orca', 'exec'))")
+    "source = _open('/usr/bin/orca').read()\n"
+    "assert 'debug.debugLevel = debug.LEVEL_ALL' in source\n"
+    "source = source.replace('debug.debugLevel = debug.LEVEL_ALL', 'debug.debugLevel = debug.LEVEL_INFO')\n"
+    "exec(compile(source, '/usr/bin/orca', 'exec'))")
 
 _SPEECH = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*)'\s*(\{.*\}|\[.*\]|None)\s*$")
 _STAMP = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - ")
