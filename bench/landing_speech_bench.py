@@ -72,7 +72,7 @@ def measure(orca, program, name, key, heading, goal):
     if not held:
         sys.exit("landing_speech_bench: %s: no landing speech (%s)" % (name, " | ".join(u.text for u in said)))
     spoken = next(u.time for u in said if expected in u.text) - pressed
-    added = sum("object:children-changed:add" in line and "EVENT MANAGER: object" in line for line in orca.last_lines)
+    added = orca.objects_added()
     print("  %-15s %5.2f s (goal: at most %.1f s)  %4d children-changed events  %4.0f MB (goal: at most %d MB)" % (
         name, spoken, goal, added, family_memory_mb(program.process.pid), MEMORY_GOAL_MB), flush=True)
 

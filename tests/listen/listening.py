@@ -131,6 +131,11 @@ class Orca:
         self.last_lines = lines
         return held, self.speech_of(lines)
 
+    def objects_added(self):
+        """How many objects the program told Orca it added during the last
+        wait (children-changed events; Orca handles each in 10-17 ms)."""
+        return sum("EVENT MANAGER: object:children-changed:add" in line for line in self.last_lines)
+
     def stamp_of(self, pattern):
         """When Orca logged the first line of the last wait that matches the
         pattern (seconds since midnight), or None."""

@@ -160,7 +160,7 @@ def main(executable):
             f.write("Non sono un libro.\n")
         orca = listening.Orca(work.path)
 
-        def step(key, expect, timeout=listening.TIMEOUT, inside=None):
+        def step(key, expect, timeout=listening.TIMEOUT, inside=None, added_at_most=None):
             # A key meant for a window that has just opened waits for it.
             if inside:
                 listening.wait_active(inside)
@@ -168,11 +168,15 @@ def main(executable):
                 listening.press(key)
             held, said = orca.wait_for(expect, timeout)
             nameless = [u.text for u in said if u.text.rstrip(".") in NAMELESS]
-            ok = held and not nameless
+            added = orca.objects_added()
+            told_block_by_block = added_at_most is not None and added > added_at_most
+            ok = held and not nameless and not told_block_by_block
             print("[%s] %-14s %s" % (" ok " if ok else "FAIL", key or "(start)", joined(said) or "(nothing)"),
                   flush=True)
             if not ok:
-                why = "expected: %s" % expect.expected if not held else "nameless: %s" % ", ".join(nameless)
+                why = ("expected: %s" % expect.expected if not held else
+                       "nameless: %s" % ", ".join(nameless) if nameless else
+                       "Orca was told of %d objects added, at most %d expected" % (added, added_at_most))
                 print("       %-14s %s" % ("", why), flush=True)
                 failures.append(key or "(start)")
 
@@ -354,11 +358,12 @@ def main(executable):
             program.stop()
             orca.quiet()
             # Chapters of hundreds of blocks: the landing is spoken at once,
-            # at the opening and at the next chapter.
+            # at the opening and at the next chapter, and Orca is not told of
+            # the chapter block by block (800 objects here) before it.
             program = listening.Program(executable, work.home, manual_epub)
             step(None, says(MANUAL.title), timeout=30)
-            step("Return", lands_on(MANUAL.chapters[0].heading))
-            step("F7", lands_on(MANUAL.chapters[1].heading))
+            step("Return", lands_on(MANUAL.chapters[0].heading), added_at_most=20)
+            step("F7", lands_on(MANUAL.chapters[1].heading), added_at_most=20)
             program.stop()
             orca.quiet()
             # A long book opens and is read while its pages are counted.
