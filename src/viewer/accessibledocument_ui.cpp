@@ -177,10 +177,19 @@ bool findPlug(Request* request, std::string& path) {
     return true;
 }
 
+// Marks a view whose web process never joined the bus in time: its later
+// documents do not wait for it again.
+constexpr const char* kNoPlug = "ravelund-no-accessible-plug";
+
 void askRoot(Request* request) {
     std::string root;
     if (!findPlug(request, root)) {
-        if (remainingMs(request) == 0 || !gtk_widget_get_parent(request->view)) {
+        if (g_object_get_data(G_OBJECT(request->view), kNoPlug) || !gtk_widget_get_parent(request->view)) {
+            finish(request);
+            return;
+        }
+        if (remainingMs(request) == 0) {
+            g_object_set_data(G_OBJECT(request->view), kNoPlug, GINT_TO_POINTER(1));
             finish(request);
             return;
         }
