@@ -390,7 +390,10 @@ void HtmlView::completeDocument() {
     buildingAccessible_ = true;
     buildAccessibleDocument(GTK_WIDGET(webkit_), [this, alive = std::weak_ptr<bool>(engineAlive_),
                                                   document = document_] {
-        // Out of the bus's answer, as every answer of the engine.
+        // A view gone since lets its engine go first: its answer reaches
+        // nobody. Otherwise it is acted on out of the bus's answer, as every
+        // answer of the engine.
+        if (!alive.lock()) return;
         CallAfter([this, alive, document] {
             if (!alive.lock() || document != document_ || !buildingAccessible_) return;
             buildingAccessible_ = false;

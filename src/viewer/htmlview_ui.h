@@ -14,8 +14,11 @@
 // - one Navigate gives exactly one document-complete notification, also when
 //   only the fragment differs from the document shown (a newer Navigate
 //   before the completion replaces the older one, which then reports none);
-//   it comes once the document has loaded whole and its window is active,
-//   and until then the document is hidden from the screen reader;
+//   it comes once the document has loaded whole, its window is active and,
+//   while a screen reader listens, the web process has made the document's
+//   accessible objects (viewer/accessibledocument); until then the document
+//   is hidden from the screen reader, and the view is Busy() while the
+//   accessible objects are being made;
 // - reloadDocument() reloads from the file, dropping every change made in
 //   memory, reports no completion, and has finished when it returns;
 // - every operation is safe while a load is in progress or before the
