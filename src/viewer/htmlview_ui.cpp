@@ -289,8 +289,9 @@ void HtmlView::NavigateHref(std::string_view packageFolder, std::string_view hre
 bool HtmlView::Busy() const { return navigating_ || reloading_ || buildingAccessible_; }
 
 void HtmlView::reloadDocument() {
-    // A document still coming in is fresh from its file already.
-    if (navigating_ || !webkit_) return;
+    // A document still coming in, or not yet shown, is fresh from its file
+    // already.
+    if (Busy() || !webkit_) return;
     reloading_ = true;
     webkit_web_view_reload_bypass_cache(webkit_);
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
