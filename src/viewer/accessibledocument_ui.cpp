@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -107,16 +108,17 @@ void connectBus() {
               nullptr);
 }
 
-// One call to the web process, whose answer goes to next with the request.
-void callWebProcess(Request* request, const char* path, const char* interface, const char* method,
-                    GVariant* parameters, void (*next)(Request*, GVariant*)) {
+// One call on the bus, whose answer, of the type given, goes to next with the
+// request; a call that fails ends the request.
+void callBus(Request* request, const char* destination, const char* path, const char* interface,
+             const char* method, GVariant* parameters, const char* replyType, void (*next)(Request*, GVariant*)) {
     struct Step {
         Request* request;
         void (*next)(Request*, GVariant*);
     };
     g_dbus_connection_call(
-        bus, request->busName.c_str(), path, interface, method, parameters, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-        std::max(remainingMs(request), 1), nullptr,
+        bus, destination, path, interface, method, parameters, G_VARIANT_TYPE(replyType),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, std::max(remainingMs(request), 1), nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
             auto* step = static_cast<Step*>(data);
             GVariant* reply = g_dbus_connection_call_finish(bus, result, nullptr);
@@ -129,6 +131,11 @@ void callWebProcess(Request* request, const char* path, const char* interface, c
             delete step;
         },
         new Step{request, next});
+}
+
+void callWebProcess(Request* request, const char* path, const char* interface, const char* method,
+                    GVariant* parameters, const char* replyType, void (*next)(Request*, GVariant*)) {
+    callBus(request, request->busName.c_str(), path, interface, method, parameters, replyType, next);
 }
 
 // The path of the object a GetChildAtIndex answer names, when it names one.
@@ -148,7 +155,7 @@ void askChildren(Request* request, GVariant* reply) {
         return;
     }
     callWebProcess(request, document.c_str(), "org.freedesktop.DBus.Properties", "Get",
-                   g_variant_new("(ss)", kAccessible, "ChildCount"), [](Request* r, GVariant*) { finish(r); });
+                   g_variant_new("(ss)", kAccessible, "ChildCount"), "(v)", [](Request* r, GVariant*) { finish(r); });
 }
 
 // The page's scroll pane holds the document.
@@ -158,15 +165,13 @@ void askDocument(Request* request, GVariant* reply) {
         finish(request);
         return;
     }
-    callWebProcess(request, scrollPane.c_str(), kAccessible, "GetChildAtIndex", g_variant_new("(i)", 0),
+    callWebProcess(request, scrollPane.c_str(), kAccessible, "GetChildAtIndex", g_variant_new("(i)", 0), "((so))",
                    &askChildren);
 }
 
 // The web process's accessible root, as its socket in the view was given it:
 // "name:path". Empty until the web process has joined the bus.
 bool findPlug(Request* request, std::string& path) {
-    // A view taken out of its window is going away.
-    if (!gtk_widget_get_parent(request->view)) return false;
     AtkObject* accessible = gtk_widget_get_accessible(request->view);
     if (!accessible || !ATK_IS_SOCKET(accessible) || !ATK_SOCKET(accessible)->embedded_plug_id) return false;
     const std::string plug = ATK_SOCKET(accessible)->embedded_plug_id;
@@ -183,8 +188,10 @@ constexpr const char* kNoPlug = "ravelund-no-accessible-plug";
 
 void askRoot(Request* request) {
     std::string root;
-    if (!findPlug(request, root)) {
-        if (g_object_get_data(G_OBJECT(request->view), kNoPlug) || !gtk_widget_get_parent(request->view)) {
+    // A view taken out of its window is going away.
+    const bool leaving = !gtk_widget_get_parent(request->view);
+    if (leaving || !findPlug(request, root)) {
+        if (leaving || g_object_get_data(G_OBJECT(request->view), kNoPlug)) {
             finish(request);
             return;
         }
@@ -201,33 +208,23 @@ void askRoot(Request* request) {
                       request);
         return;
     }
-    callWebProcess(request, root.c_str(), kAccessible, "GetChildAtIndex", g_variant_new("(i)", 0), &askDocument);
+    callWebProcess(request, root.c_str(), kAccessible, "GetChildAtIndex", g_variant_new("(i)", 0), "((so))",
+                   &askDocument);
 }
 
 // Without a screen reader listening, the web engine is not asked to build
 // accessible objects nobody reads.
 void askRegistry(Request* request) {
-    g_dbus_connection_call(
-        bus, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", "GetRegisteredEvents",
-        nullptr, G_VARIANT_TYPE("(a(ss))"), G_DBUS_CALL_FLAGS_NO_AUTO_START, std::max(remainingMs(request), 1),
-        nullptr,
-        [](GObject*, GAsyncResult* result, gpointer data) {
-            auto* request = static_cast<Request*>(data);
-            GVariant* reply = g_dbus_connection_call_finish(bus, result, nullptr);
-            if (!reply) {
-                finish(request);
-                return;
-            }
-            GVariant* events = g_variant_get_child_value(reply, 0);
-            const bool listened = g_variant_n_children(events) > 0;
-            g_variant_unref(events);
-            g_variant_unref(reply);
-            if (listened)
-                askRoot(request);
-            else
-                finish(request);
-        },
-        request);
+    callBus(request, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
+            "GetRegisteredEvents", nullptr, "(a(ss))", [](Request* r, GVariant* reply) {
+                GVariant* events = g_variant_get_child_value(reply, 0);
+                const bool listened = g_variant_n_children(events) > 0;
+                g_variant_unref(events);
+                if (listened)
+                    askRoot(r);
+                else
+                    finish(r);
+            });
 }
 
 }  // namespace
