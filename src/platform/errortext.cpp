@@ -29,6 +29,8 @@ FailureMessage failureMessage(const Result& failure) {
         return {Form::WrongFile, quotedFileName(failure.subject) + " non \xC3\xA8 un file segnalibri!"};
     case ResultKind::NotANoteFile:
         return {Form::WrongFile, quotedFileName(failure.subject) + " non \xC3\xA8 un file di note!"};
+    case ResultKind::NotAHighlightFile:
+        return {Form::WrongFile, quotedFileName(failure.subject) + " non \xC3\xA8 un file di evidenziazioni!"};
     case ResultKind::NotABook:
         return {Form::Refusal, "File non valido"};
     case ResultKind::Missing:

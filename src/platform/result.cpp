@@ -10,6 +10,7 @@ const char* what(ResultKind kind) {
     case ResultKind::NotACatalogue: return "not a library catalogue";
     case ResultKind::NotABookmarkFile: return "not a bookmark file";
     case ResultKind::NotANoteFile: return "not a notes file";
+    case ResultKind::NotAHighlightFile: return "not a highlights file";
     case ResultKind::NotAReadingPosition: return "not a reading position file";
     case ResultKind::NoSuchChapter: return "the reading position names a chapter the book does not have";
     case ResultKind::NotAPageFile: return "not a file of remembered pages";

@@ -18,6 +18,7 @@ enum class ResultKind {
     NotACatalogue,        // the first bytes are not the catalogue's header
     NotABookmarkFile,     // the first bytes are not the bookmark file's header
     NotANoteFile,         // the first bytes are not the notes file's header
+    NotAHighlightFile,    // the first bytes are not the highlights file's header
     NotAReadingPosition,  // the header differs, or the file is too short to hold a position
     NoSuchChapter,        // a reading position names a chapter the book does not have
     NotAPageFile,         // remembered pages: wrong header, cut short, trailing bytes or sizes beyond sense

@@ -66,12 +66,7 @@ void sortInBookOrder(TNoteList& list) {
 }
 
 std::optional<int> notePage(const pagination::TMyChapterList& chapters, const TNote& note, int pageHeight) {
-    if (note.spIndex < 0 || note.spIndex >= chapters.Count() || pageHeight <= 0) return std::nullopt;
-    const pagination::TMyChapter& chapter = chapters.Get(note.spIndex);
-    if (note.measuredElement < 0 || static_cast<size_t>(note.measuredElement) >= chapter.content.elements.size())
-        return std::nullopt;
-    const int top = chapter.content.elements[static_cast<size_t>(note.measuredElement)].offsetTop;
-    return pagination::currentPage(chapter.startSize, top, pageHeight);
+    return pagination::elementPage(chapters, note.spIndex, note.measuredElement, pageHeight);
 }
 
 }  // namespace notes

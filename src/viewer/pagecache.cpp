@@ -149,4 +149,21 @@ void writePageFile(std::string_view epubFolder, const Layout& layout, const std:
     file.commitWithoutSync();
 }
 
+RememberedPages rememberedPages(std::string_view epubFolder, std::string_view packageFolder,
+                                const std::vector<std::string>& spineHrefs) {
+    RememberedPages remembered;
+    PageFile pages;
+    if (!readPageFile(epubFolder, pages)) return remembered;
+    std::vector<ChapterFile> files;
+    for (const std::string& href : spineHrefs) files.push_back(chapterFile(packageFolder, href));
+    const Layout layout = pages.layout;
+    std::vector<std::optional<pagination::MeasuredChapter>> valid = stillValid(std::move(pages), layout, files);
+    remembered.pageHeight = layout.height;
+    // A chapter's first page depends on every chapter before it.
+    for (size_t i = 0; i < valid.size() && valid[i]; ++i)
+        pagination::addChapter(remembered.chapters, valid[i]->scrollHeight, layout.height, i + 1 == valid.size(),
+                               std::move(valid[i]->content));
+    return remembered;
+}
+
 }  // namespace pagecache

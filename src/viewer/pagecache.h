@@ -95,4 +95,16 @@ Result readPageFile(std::string_view epubFolder, PageFile& pages);
 void writePageFile(std::string_view epubFolder, const Layout& layout, const std::vector<ChapterFile>& files,
                    const pagination::TMyChapterList& chapters);
 
+// The pages of a book as its folder remembers them, for a book that is not
+// open: the chapters counted at the last reading, from the first on as far
+// as each still holds for its chapter file now, at the page height they
+// were counted at. No chapters when the file is missing, damaged or holds
+// nothing of the book as it is.
+struct RememberedPages {
+    pagination::TMyChapterList chapters;
+    int pageHeight = 0;
+};
+RememberedPages rememberedPages(std::string_view epubFolder, std::string_view packageFolder,
+                                const std::vector<std::string>& spineHrefs);
+
 }  // namespace pagecache

@@ -41,6 +41,19 @@ std::string pageStatus(std::string_view title, int page, int pages) {
     return std::string(title) + " Pagina " + std::to_string(page) + " di " + std::to_string(pages);
 }
 
+std::optional<int> elementTop(const TMyChapterList& chapters, int spIndex, int measuredElement) {
+    if (spIndex < 0 || spIndex >= chapters.Count() || measuredElement < 0) return std::nullopt;
+    const std::vector<ElementBox>& elements = chapters.Get(spIndex).content.elements;
+    if (static_cast<size_t>(measuredElement) >= elements.size()) return std::nullopt;
+    return elements[static_cast<size_t>(measuredElement)].offsetTop;
+}
+
+std::optional<int> elementPage(const TMyChapterList& chapters, int spIndex, int measuredElement, int pageHeight) {
+    const std::optional<int> top = elementTop(chapters, spIndex, measuredElement);
+    if (!top || pageHeight <= 0) return std::nullopt;
+    return currentPage(chapters.Get(spIndex).startSize, *top, pageHeight);
+}
+
 std::optional<PageTarget> pageTarget(const TMyChapterList& chapters, int totalBookSize, int page, int pageHeight) {
     std::int64_t target = (std::int64_t{page} - 1) * pageHeight;
     if (target + pageHeight > totalBookSize) target = std::int64_t{totalBookSize} - pageHeight - 1;

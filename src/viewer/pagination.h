@@ -60,6 +60,12 @@ int currentPage(int startSize, int scrollTop, int pageHeight);
 // page, " di ", the total.
 std::string pageStatus(std::string_view title, int page, int pages);
 
+// The top of an element of a chapter (its place among the chapter's
+// measured elements) in the chapter, in pixels, and the page of the whole
+// book it is on; nothing when the chapter or the element was not measured.
+std::optional<int> elementTop(const TMyChapterList& chapters, int spIndex, int measuredElement);
+std::optional<int> elementPage(const TMyChapterList& chapters, int spIndex, int measuredElement, int pageHeight);
+
 // Where a page of the book begins: a chapter and an offset in it.
 struct PageTarget {
     int spine = 0;
