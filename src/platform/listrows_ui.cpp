@@ -10,11 +10,13 @@
 #include "platform/desktop_ui.h"
 
 wxDataViewListCtrl* createPageList(wxWindow* parent, const wxString& name, const wxString& textColumn,
-                                   int pageColumnWidth, std::function<void()> onEnter) {
+                                   int pageColumnWidth, std::function<void()> onEnter,
+                                   const std::vector<ListColumn>& between) {
     auto* list = new wxDataViewListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                         wxDV_SINGLE | wxDV_ROW_LINES);
     list->SetFont(wxFont(wxFontInfo(wxSize(0, 15)).FaceName(wxS("Verdana")).Bold()));
     list->AppendTextColumn(textColumn, wxDATAVIEW_CELL_INERT, 690);
+    for (const ListColumn& column : between) list->AppendTextColumn(column.title, wxDATAVIEW_CELL_INERT, column.width);
     list->AppendTextColumn(wxS("Pagina"), wxDATAVIEW_CELL_INERT, pageColumnWidth);
     nameForScreenReader(list, name);
     selectCursorRowOnFocus(list);
@@ -59,10 +61,10 @@ int selectedRow(const wxDataViewListCtrl* list) {
 }
 
 PageListWindow::PageListWindow(wxWindow* parent, const wxString& caption, const wxString& textColumn,
-                               int pageColumnWidth)
+                               int pageColumnWidth, const std::vector<ListColumn>& between)
     : wxFrame(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
               wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCAPTION | wxCLOSE_BOX) {
-    ListView1 = createPageList(this, caption, textColumn, pageColumnWidth, [this] { chooseSelectedRow(); });
+    ListView1 = createPageList(this, caption, textColumn, pageColumnWidth, [this] { chooseSelectedRow(); }, between);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(ListView1, 1, wxEXPAND);
     SetSizer(sizer);

@@ -7,19 +7,27 @@
 
 #include <wx/frame.h>
 
+#include <wx/string.h>
+
 #include "platform/colours.h"
 
 class wxDataViewListCtrl;
-class wxString;
 class wxWindow;
 
+// A column of a list between its text and its page.
+struct ListColumn {
+    wxString title;
+    int width;
+};
+
 // The list of a window of texts and their pages (the bookmarks, the hits
-// of a search, the notes): bold Verdana, the columns textColumn ("Titolo",
-// "Testo") and "Pagina", the name the screen reader speaks, the row with
-// the cursor selected when it takes the focus, and Enter or a double click
-// on a row running onEnter.
+// of a search, the notes, the highlights): bold Verdana, the columns
+// textColumn ("Titolo", "Testo"), those of `between` and "Pagina", the name
+// the screen reader speaks, the row with the cursor selected when it takes
+// the focus, and Enter or a double click on a row running onEnter.
 wxDataViewListCtrl* createPageList(wxWindow* parent, const wxString& name, const wxString& textColumn,
-                                   int pageColumnWidth, std::function<void()> onEnter);
+                                   int pageColumnWidth, std::function<void()> onEnter,
+                                   const std::vector<ListColumn>& between = {});
 
 // Gives the list the focus on this row (the last one when fewer), selected.
 void focusRow(wxDataViewListCtrl* list, int row);
@@ -49,7 +57,8 @@ public:
     wxDataViewListCtrl* ListView1;
 
 protected:
-    PageListWindow(wxWindow* parent, const wxString& caption, const wxString& textColumn, int pageColumnWidth);
+    PageListWindow(wxWindow* parent, const wxString& caption, const wxString& textColumn, int pageColumnWidth,
+                   const std::vector<ListColumn>& between = {});
 
     struct Command {
         wxString caption;  // with its mnemonic and shortcut: "&Modifica\tF2"

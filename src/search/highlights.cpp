@@ -38,8 +38,6 @@ std::string hex(std::uint32_t rgb) {
 
 bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == 0xA0; }
 
-bool onlySpace(std::u16string_view text) { return std::all_of(text.begin(), text.end(), isSpace); }
-
 auto bookOrder(const THighlight& h) { return std::tie(h.spIndex, h.textStart); }
 
 // The first character of an element's text in the chapter's text; the body
@@ -172,9 +170,11 @@ void writeHighlightFile(const THighlightList& list, const std::string& path) {
 
 std::optional<THighlight> highlightOf(const PageText& page, int spIndex, int start, int end) {
     if (start < 0 || end <= start || static_cast<size_t>(end) > page.text.size()) return std::nullopt;
+    while (start < end && isSpace(page.text[static_cast<size_t>(start)])) ++start;
+    while (end > start && isSpace(page.text[static_cast<size_t>(end) - 1])) --end;
+    if (start == end) return std::nullopt;
     const std::u16string_view text = std::u16string_view(page.text).substr(static_cast<size_t>(start),
                                                                            static_cast<size_t>(end - start));
-    if (onlySpace(text)) return std::nullopt;
     THighlight h;
     h.spIndex = spIndex;
     h.text = std::u16string(text);
@@ -216,6 +216,16 @@ std::u16string oneLine(std::u16string_view text) {
     return out;
 }
 
+std::u16string rowText(std::u16string_view text, size_t longest) {
+    std::u16string row = oneLine(text);
+    if (row.size() <= longest) return row;
+    // The last space within the limit ends the last whole word; a word
+    // longer than the limit is cut inside.
+    const size_t space = row.rfind(u' ', longest);
+    row.erase(space != std::u16string::npos && space > 0 ? space : longest);
+    return row + u"\u2026";
+}
+
 std::string lostHighlightsText(int lost) {
     if (lost == 1) return "1 evidenziazione non si trova pi\xC3\xB9 nel testo.";
     return std::to_string(lost) + " evidenziazioni non si trovano pi\xC3\xB9 nel testo.";
@@ -242,7 +252,7 @@ int BookHighlights::add(THighlight highlight) {
                                      [](const THighlight& a, const THighlight& b) { return bookOrder(a) < bookOrder(b); });
     const int index = static_cast<int>(at - list_.items().begin());
     list_.items().insert(at, std::move(highlight));
-    store();
+    write();
     return index;
 }
 
@@ -251,17 +261,16 @@ void BookHighlights::change(int index, Colour colour, std::u16string note, doubl
     h.colour = colour;
     h.note = std::move(note);
     h.time = time;
-    store();
+    write();
 }
 
 void BookHighlights::remove(int index) {
     list_.items().erase(list_.items().begin() + index);
-    store();
+    write();
 }
 
-int BookHighlights::findInChapter(int spIndex, const PageText& page) {
-    int lost = 0;
-    bool changed = false;
+BookHighlights::Found BookHighlights::findInChapter(int spIndex, const PageText& page) {
+    Found found;
     std::vector<THighlight>& items = list_.items();
     for (auto it = items.begin(); it != items.end();) {
         if (it->spIndex != spIndex) {
@@ -271,17 +280,15 @@ int BookHighlights::findInChapter(int spIndex, const PageText& page) {
         const THighlight before = *it;
         if (findAgain(page, *it) == Fit::Lost) {
             it = items.erase(it);
-            ++lost;
-            changed = true;
+            ++found.lost;
+            found.changed = true;
             continue;
         }
-        changed = changed || !(*it == before);
+        found.changed = found.changed || !(*it == before);
         ++it;
     }
-    if (!changed) return 0;
-    sort();
-    store();
-    return lost;
+    if (found.changed) sort();
+    return found;
 }
 
 std::vector<Mark> BookHighlights::marksOf(int spIndex) const {
@@ -314,6 +321,6 @@ void BookHighlights::sort() {
                      [](const THighlight& a, const THighlight& b) { return bookOrder(a) < bookOrder(b); });
 }
 
-void BookHighlights::store() { writeHighlightFile(list_, path_); }
+void BookHighlights::write() { writeHighlightFile(list_, path_); }
 
 }  // namespace highlights

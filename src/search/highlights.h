@@ -39,8 +39,6 @@ namespace highlights {
 
 inline constexpr std::string_view kFileName = "highlightfile.bin";
 inline constexpr std::string_view kHeader{"E\0V\0I\0D\0", 8};
-// The longest note a highlight keeps: what the file's 16-bit length holds.
-inline constexpr size_t kMaxNoteUnits = 0xFFFF / 2;
 
 enum class Colour : std::uint16_t { Giallo, Verde, Azzurro, Rosa };
 inline constexpr std::array kColours{Colour::Giallo, Colour::Verde, Colour::Azzurro, Colour::Rosa};
@@ -84,8 +82,9 @@ struct THighlight {
 
 using THighlightList = epub::TRecordList<THighlight>;
 
-// The file's bytes. A note longer than kMaxNoteUnits is cut to fit; more
-// than 65535 highlights are not stored.
+// The file's bytes. A note longer than the 16-bit length holds (as a
+// note's text, notes::kMaxTextUnits) is cut to fit; more than 65535
+// highlights are not stored.
 std::string encodeHighlights(const THighlightList& list);
 // The highlights in a file's bytes, into list (emptied first);
 // NotAHighlightFile when the header is not "EVID". A file that ends inside a
@@ -124,9 +123,9 @@ struct PageText {
     std::optional<Range> selection;
 };
 
-// A highlight of the range [start, end) of the chapter's text: anchored to
-// its elements, its text kept. Nothing for an empty range, one outside the
-// text or one of white space only.
+// A highlight of the range [start, end) of the chapter's text, without the
+// white space at its ends: anchored to its elements, its text kept. Nothing
+// for a range outside the text or one of white space only.
 std::optional<THighlight> highlightOf(const PageText& page, int spIndex, int start, int end);
 
 // A highlight found again in its chapter's text as the page holds it now.
@@ -152,6 +151,11 @@ struct Mark {
 // included) one space, none at the ends.
 std::u16string oneLine(std::u16string_view text);
 
+// A highlight's text or note as a row of a list shows it: on one line, and
+// when longer than `longest` cut at the end of a word with "…" after it,
+// since the screen reader speaks the whole row.
+std::u16string rowText(std::u16string_view text, size_t longest = 200);
+
 // What "n evidenziazioni non si trovano più nel testo." tells, for n lost.
 std::string lostHighlightsText(int lost);
 
@@ -174,11 +178,16 @@ public:
     int add(THighlight highlight);
     void change(int index, Colour colour, std::u16string note, double time);
     void remove(int index);
+    void write();
 
-    // The chapter shown: its highlights found again in its text (those
-    // moved anchored anew, those lost dropped), the file written when any
-    // changed. Returns how many were lost.
-    int findInChapter(int spIndex, const PageText& page);
+    // The chapter shown: its highlights found again in its text, those
+    // moved anchored anew, those lost dropped. The file is not written:
+    // `changed` tells whether it is to be.
+    struct Found {
+        int lost = 0;
+        bool changed = false;
+    };
+    Found findInChapter(int spIndex, const PageText& page);
     // The marks of a chapter's highlights, in book order.
     std::vector<Mark> marksOf(int spIndex) const;
     bool hasChapter(int spIndex) const;
@@ -190,7 +199,6 @@ public:
 
 private:
     void sort();
-    void store();
 
     THighlightList list_;
     std::string path_;

@@ -34,14 +34,7 @@ TnoteTextForm::TnoteTextForm(wxWindow* parent)
         if (event.IsShown()) Memo1->SetFocus();
     });
     Button1->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { FormCloseQuery(); });
-    // Enter is the field's own, a new line; Ctrl+Enter keeps the note.
-    Memo1->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-        if ((event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) && event.ControlDown()) {
-            FormCloseQuery();
-            return;
-        }
-        event.Skip();
-    });
+    keepWithCtrlEnter(Memo1, [this] { FormCloseQuery(); });
 }
 
 bool TnoteTextForm::edit(const wxString& caption, const wxString& text) {
@@ -54,16 +47,28 @@ bool TnoteTextForm::edit(const wxString& caption, const wxString& text) {
 
 void TnoteTextForm::FormCloseQuery() {
     const wxString text = Memo1->GetValue();
-    wxString refusal;
-    if (text.Strip(wxString::both).empty()) refusal = wxS("Scrivi il testo della nota.");
-    // As UTF-16 units, which the file counts.
-    else if (toUtf16(text).size() > notes::kMaxTextUnits)
-        refusal = wxString::Format(wxS("La nota \u00E8 troppo lunga: al massimo %d caratteri."),
-                                   static_cast<int>(notes::kMaxTextUnits));
+    const wxString refusal =
+        text.Strip(wxString::both).empty() ? wxString(wxS("Scrivi il testo della nota.")) : noteLengthRefusal(text);
     if (refusal.empty()) {
         EndModal(wxID_OK);
         return;
     }
     showMessage(refusal, wxS("Attenzione"), MsgIcon::Warning, MsgButtons::Ok, this);
     Memo1->SetFocus();
+}
+
+wxString noteLengthRefusal(const wxString& text) {
+    if (toUtf16(text).size() <= notes::kMaxTextUnits) return wxString();
+    return wxString::Format(wxS("La nota \u00E8 troppo lunga: al massimo %d caratteri."),
+                            static_cast<int>(notes::kMaxTextUnits));
+}
+
+void keepWithCtrlEnter(wxTextCtrl* field, std::function<void()> keep) {
+    field->Bind(wxEVT_KEY_DOWN, [keep = std::move(keep)](wxKeyEvent& event) {
+        if ((event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) && event.ControlDown()) {
+            keep();
+            return;
+        }
+        event.Skip();
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <wx/dialog.h>
 
 class wxButton;
@@ -23,3 +25,11 @@ public:
 private:
     void FormCloseQuery();
 };
+
+// Why a note's text cannot be kept: longer than the file holds (counted in
+// UTF-16 units, as the file counts them); empty when it can.
+wxString noteLengthRefusal(const wxString& text);
+
+// A multi-line field in which Enter is the field's own, a new line, and
+// Ctrl+Enter keeps what was written: runs keep.
+void keepWithCtrlEnter(wxTextCtrl* field, std::function<void()> keep);

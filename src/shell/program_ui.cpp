@@ -5,6 +5,8 @@
 #include "platform/desktop_ui.h"
 
 #include "search/bookmarkform_ui.h"
+#include "search/highlighteditform_ui.h"
+#include "search/highlightform_ui.h"
 #include "search/infobookform_ui.h"
 #include "search/modifytextform_ui.h"
 #include "search/noteform_ui.h"
@@ -34,10 +36,13 @@ ProgramWindows::ProgramWindows(const std::string& commandLineFile) {
     printPageForm = new TprintPageForm(ShowBookForm);
     noteForm = new TnoteForm(ShowBookForm, *this);
     noteTextForm = new TnoteTextForm(ShowBookForm);
+    highlightForm = new ThighlightForm(ShowBookForm, *this);
+    highlightEditForm = new ThighlightEditForm(ShowBookForm);
     for (wxWindow* dialog : std::initializer_list<wxWindow*>{OptionForm, bookmarkForm, ModifyTextForm, FindText1,
                                                              pageForm, ShowCommandForm, InformazioniForm,
                                                              infobookForm, SearchInBookForm, printPageForm,
-                                                             noteForm, noteTextForm})
+                                                             noteForm, noteTextForm, highlightForm,
+                                                             highlightEditForm})
         announceAsDialog(dialog);
 }
 

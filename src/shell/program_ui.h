@@ -18,6 +18,8 @@ class TSearchInBookForm;
 class TprintPageForm;
 class TnoteForm;
 class TnoteTextForm;
+class ThighlightForm;
+class ThighlightEditForm;
 
 struct ProgramWindows {
     // commandLineFile: the first command-line argument, empty when none.
@@ -40,4 +42,6 @@ struct ProgramWindows {
     TprintPageForm* printPageForm = nullptr;
     TnoteForm* noteForm = nullptr;
     TnoteTextForm* noteTextForm = nullptr;
+    ThighlightForm* highlightForm = nullptr;
+    ThighlightEditForm* highlightEditForm = nullptr;
 };

@@ -4,9 +4,11 @@
 #include "platform/fileio.h"
 #include "platform/fileurl.h"
 #include "platform/json.h"
+#include "platform/textconv.h"
 #include "viewer/accessibledocument_ui.h"
 #include "viewer/readerstyle_webkit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -214,6 +216,7 @@ void HtmlView::release() {
     }
     expectedUrl_.clear();
     pendingFragment_.clear();
+    highlights_.clear();
     ++document_;  // the handles of the last document name nothing now
 }
 
@@ -246,6 +249,7 @@ void HtmlView::Navigate(std::string_view filePath, std::string_view fragment) {
     // change would not load, and so would never complete.
     expectedUrl_ = fileurl::fileUrlFromPath(filePath);
     pendingFragment_ = std::string(fragment);
+    highlights_.clear();
     navigating_ = true;
     reloading_ = false;
     lateReload_ = false;
@@ -365,6 +369,8 @@ void HtmlView::processLoad(const std::string& url) {
         if (reloading_ || lateReload_) {
             reloading_ = false;
             lateReload_ = false;
+            // The file as it was, the reader's highlights on it as before.
+            if (!highlights_.empty()) call("showHighlights", highlights_, true);
             call("reveal", "[]", true);
             return;
         }
@@ -653,6 +659,48 @@ std::optional<std::vector<std::string>> HtmlView::idsAtOrBeforeCaret(const std::
     std::vector<std::string> reached;
     for (const json::Value& id : answer->items) reached.push_back(id.string);
     return reached;
+}
+
+std::optional<highlights::PageText> HtmlView::pageText() {
+    const auto answer = call("pageText", "[true]");
+    const json::Value* text = answer ? answer->get("text") : nullptr;
+    const json::Value* elements = answer ? answer->get("elements") : nullptr;
+    if (!text || !elements) return std::nullopt;
+    highlights::PageText page;
+    page.text = text::utf8ToUtf16(text->string);
+    const int length = static_cast<int>(page.text.size());
+    for (const json::Value& e : elements->items) {
+        if (e.items.size() != 3) return std::nullopt;
+        const int start = std::clamp(e.items[0].toInt(0), 0, length);
+        page.elements.push_back({start, std::clamp(e.items[1].toInt(0), start, length), e.items[2].toInt(-1)});
+    }
+    if (const json::Value* selection = answer->get("selection"); selection && selection->items.size() == 2) {
+        const int start = std::clamp(selection->items[0].toInt(0), 0, length);
+        page.selection = highlights::PageText::Range{start, std::clamp(selection->items[1].toInt(0), start, length)};
+    }
+    return page;
+}
+
+std::optional<int> HtmlView::caretInText() {
+    const auto answer = call("pageText", "[false]");
+    const json::Value* selection = answer ? answer->get("selection") : nullptr;
+    if (!selection || selection->items.size() != 2) return std::nullopt;
+    return selection->items[0].toInt(0);
+}
+
+void HtmlView::showHighlights(const std::vector<highlights::Mark>& marks) {
+    std::string ranges;
+    for (const highlights::Mark& m : marks)
+        ranges += (ranges.empty() ? "[" : ",[") + std::to_string(m.start) + "," + std::to_string(m.end) + "," +
+                  std::to_string(static_cast<int>(m.colour)) + "]";
+    const std::string args = "[[" + ranges + "]]";
+    const auto shown = call("showHighlights", args);
+    if (!shown || !shown->boolean) return;
+    highlights_ = marks.empty() ? std::string() : args;
+}
+
+HtmlView::Landing HtmlView::landOnHighlight(int element, int character) {
+    return land("[\"place\"," + std::to_string(element) + "," + std::to_string(character) + ",true]");
 }
 
 int HtmlView::markMatches(std::string_view text) {

@@ -39,6 +39,7 @@
 
 #include <wx/window.h>
 
+#include "search/highlights.h"
 #include "viewer/stylesheet.h"
 
 class wxNativeWindow;
@@ -190,6 +191,22 @@ public:
     // On the line of the caret, the page left as it is: where the reader was.
     Landing landAtCaret();
 
+    // The reader's highlights. The chapter's text as they are anchored to it
+    // (highlights::PageText), with the reader's selection (the caret as an
+    // empty one); nothing when unreadable.
+    std::optional<highlights::PageText> pageText();
+    // Where the caret is in that text (the start of a selection); nothing
+    // without one.
+    std::optional<int> caretInText();
+    // Marks these ranges of that text in their colours, in place of the
+    // marks shown (none: the text plain), also after every reload of this
+    // document; the caret and the selection stay where they are.
+    void showHighlights(const std::vector<highlights::Mark>& marks);
+    // On the line that holds character `character` of the element at this
+    // place (as caretElementIndex counts it), brought to the top and spoken
+    // whole, the caret on that character: the start of a highlight.
+    Landing landOnHighlight(int element, int character);
+
     // Every match of text in the document wrapped in its highlight anchor
     // (the link "hitlink" + n, dark red on light green), n from 1 in
     // document order, in one call; the number of matches. Matches are found
@@ -247,6 +264,7 @@ private:
     std::function<void(HtmlView&, const std::string&)> onLink_;
     std::string expectedUrl_;       // URL of the navigation under way
     std::string pendingFragment_;
+    std::string highlights_;        // the marks of the document shown, as showHighlights sends them
     bool navigating_ = false;
     bool reloading_ = false;
     bool lateReload_ = false;       // a reload given up on, whose end is still to come

@@ -1,6 +1,7 @@
 #include "viewer/stylesheet.h"
 
 #include "platform/fileio.h"
+#include "search/highlights.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -61,6 +62,7 @@ std::string readerStyleSheet(ColourScheme color) {
     css += "a:link *, a:visited *, " + highlight + " * { color: inherit !important; }\n";
     css += ":where(body, body *) { max-width: 100% !important; overflow-wrap: anywhere !important;"
            " text-wrap-mode: wrap !important; }\n";
+    css += highlights::highlightStyleRules(color);
     return css;
 }
 

@@ -34,7 +34,8 @@ struct ReaderStyle {
 // - the page colour behind all of it: the book's backgrounds, background
 //   images and shadows go, its borders take the text colour;
 // - images, drawings, videos and the highlight anchors of a find keep their
-//   own look;
+//   own look, and the reader's highlights take theirs (see
+//   highlights::highlightStyleRules);
 // - every line wraps within the view, long words and preformatted text
 //   included, and nothing is wider than the view;
 // - the body's size stays at 100%: the views apply the zoom as their text

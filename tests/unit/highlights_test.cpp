@@ -8,6 +8,7 @@
 #include "platform/fileio.h"
 #include "platform/textconv.h"
 #include "search/highlights.h"
+#include "search/notes.h"
 #include "testfolder.h"
 
 using namespace highlights;
@@ -182,9 +183,9 @@ TEST(Highlights, KeptInBookOrderAndWrittenAtOnceInTheBookFolder) {
     EXPECT_EQ(onDisk.Get(2).time, 47000);
 
     // A note longer than the file holds is cut; the file still reads whole.
-    book.change(0, Colour::Rosa, std::u16string(kMaxNoteUnits + 3, u'n'), 1);
+    book.change(0, Colour::Rosa, std::u16string(notes::kMaxTextUnits + 3, u'n'), 1);
     ASSERT_TRUE(readHighlightFile(path, onDisk));
-    EXPECT_EQ(onDisk.Get(0).note.size(), kMaxNoteUnits);
+    EXPECT_EQ(onDisk.Get(0).note.size(), notes::kMaxTextUnits);
     EXPECT_EQ(onDisk.Count(), 3);
 
     // A file that is none is told, and stays until a highlight is written.
@@ -193,7 +194,7 @@ TEST(Highlights, KeptInBookOrderAndWrittenAtOnceInTheBookFolder) {
     EXPECT_EQ(wrong.kind, ResultKind::NotAHighlightFile);
     EXPECT_EQ(wrong.subject, path);
     EXPECT_TRUE(book.list().Empty());
-    EXPECT_EQ(book.findInChapter(0, pageOf({"testo"})), 0);
+    EXPECT_FALSE(book.findInChapter(0, pageOf({"testo"})).changed);
     EXPECT_EQ(fileio::readWholeFile(fileio::toPath(path)), "ciao");
     book.add(highlight(0, 0, u"nuova"));
     ASSERT_TRUE(readHighlightFile(path, onDisk));
@@ -233,12 +234,22 @@ TEST(Highlights, ASelectionIsAnchoredToItsElementsAndCharacters) {
     const std::pair<int, int> refused[] = {{3, 3}, {5, 2}, {-1, 4}, {0, static_cast<int>(page.text.size()) + 1},
                                            {blankStart, blankEnd}};
     for (const auto& [start, end] : refused) EXPECT_FALSE(highlightOf(page, 0, start, end)) << start << "-" << end;
-    // A selection begun in the white space between blocks is the body's.
-    const std::optional<THighlight> fromBody = highlightOf(page, 0, blankStart, rangeOf(page, "Il").second);
+    // The white space at the ends of a selection is left out.
+    const auto [twoStart, twoEnd] = rangeOf(page, "paragrafo.\n  Il");
+    const std::optional<THighlight> trimmed = highlightOf(page, 0, twoStart + 10, twoEnd + 1);
+    ASSERT_TRUE(trimmed);
+    EXPECT_EQ(trimmed->text, u"Il");
+    EXPECT_EQ(trimmed->startElement, 1);
+    // Text of the body itself, outside every element.
+    PageText loose;
+    loose.text = u"Testo libero";
+    const std::optional<THighlight> fromBody = highlightOf(loose, 0, 6, 12);
     ASSERT_TRUE(fromBody);
-    EXPECT_EQ(fromBody->startElement, -1);
-    EXPECT_EQ(fromBody->startCharacter, blankStart);
-    EXPECT_EQ(fromBody->measuredElement, -1);
+    EXPECT_EQ(std::vector<int>({fromBody->startElement, fromBody->startCharacter, fromBody->endElement,
+                                fromBody->endCharacter, fromBody->measuredElement}),
+              std::vector<int>({-1, 6, -1, 12, -1}));
+    THighlight elsewhere = *trimmed;
+    EXPECT_EQ(findAgain(loose, elsewhere), Fit::Lost);
 }
 
 TEST(Highlights, FoundAgainAfterANewLayoutAndAfterTheChapterChanged) {
@@ -308,12 +319,15 @@ TEST(Highlights, AChapterShownDropsWhatItNoLongerHoldsAndTellsHowMany) {
         book.add(*highlightOf(first, 3, start, end));
     }
     book.add(*highlightOf(first, 1, 0, 5));
-    const std::string unchanged = fileio::readWholeFile(fileio::toPath(book.path()));
-    EXPECT_EQ(book.findInChapter(3, first), 0);
-    EXPECT_EQ(fileio::readWholeFile(fileio::toPath(book.path())), unchanged);
+    const BookHighlights::Found same = book.findInChapter(3, first);
+    EXPECT_EQ(same.lost, 0);
+    EXPECT_FALSE(same.changed);
 
     const PageText now = pageOf({"Zero.", "Uno due tre.", "Quattro sei.", "Sette nove."});
-    EXPECT_EQ(book.findInChapter(3, now), 2);
+    const BookHighlights::Found found = book.findInChapter(3, now);
+    EXPECT_EQ(found.lost, 2);
+    EXPECT_TRUE(found.changed);
+    book.write();
     const std::vector<Mark> marks = book.marksOf(3);
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ(now.text.substr(static_cast<size_t>(marks[0].start), static_cast<size_t>(marks[0].end - marks[0].start)),
@@ -324,8 +338,8 @@ TEST(Highlights, AChapterShownDropsWhatItNoLongerHoldsAndTellsHowMany) {
     THighlightList onDisk;
     ASSERT_TRUE(readHighlightFile(book.path(), onDisk));
     EXPECT_EQ(onDisk.items(), book.list().items());
-    // Told once: the next showing finds them all.
-    EXPECT_EQ(book.findInChapter(3, now), 0);
+    // Told once: the next showing finds them all where they are.
+    EXPECT_FALSE(book.findInChapter(3, now).changed);
     EXPECT_TRUE(book.hasChapter(1));
     EXPECT_FALSE(book.hasChapter(2));
 
@@ -390,5 +404,17 @@ TEST(Highlights, EveryColourIsReadableInEveryScheme) {
     EXPECT_EQ(std::vector<std::string_view>({colourName(Colour::Giallo), colourName(Colour::Verde),
                                              colourName(Colour::Azzurro), colourName(Colour::Rosa)}),
               std::vector<std::string_view>({"Giallo", "Verde", "Azzurro", "Rosa"}));
-    EXPECT_EQ(oneLine(u"  Il  gatto\n\n\tnero \u00A0"), u"Il gatto nero");
+}
+
+TEST(Highlights, RowsShowTextsOnOneLineCutAtAWord) {
+    // At most 10 characters before the cut.
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"uno due", u"uno due"},
+        {u"uno due tre", u"uno due\u2026"},
+        {u"uno duetre x", u"uno duetre\u2026"},
+        {u"unadueetrequattro cinque", u"unadueetre\u2026"},
+        {u"  uno\t due\r\n\ntre quattro \u00A0", u"uno due\u2026"},
+        {u"\r\nuna\r\nnota\r\n", u"una nota"},
+    };
+    for (const auto& [text, row] : cases) EXPECT_EQ(rowText(text, 10), row) << text::utf16ToUtf8(text);
 }
