@@ -37,6 +37,13 @@ std::function<std::string(wxWindow*)> chooseFileToOpen = [](wxWindow* parent) {
     return dialog.ShowModal() == wxID_OK ? toUtf8(dialog.GetPath()) : std::string();
 };
 
+std::function<std::string(wxWindow*, const wxString&, const std::string&)> chooseFileToSave =
+    [](wxWindow* parent, const wxString& title, const std::string& suggestedName) {
+        wxFileDialog dialog(parent, title, wxFromUtf8(documentsFolder()), wxFromUtf8(suggestedName), wxString(),
+                            wxFD_SAVE);
+        return dialog.ShowModal() == wxID_OK ? toUtf8(dialog.GetPath()) : std::string();
+    };
+
 std::function<bool(const std::string&)> openInBrowser = [](const std::string& url) {
     return wxLaunchDefaultBrowser(wxString::FromUTF8(url));
 };

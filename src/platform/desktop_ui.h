@@ -26,6 +26,12 @@ void useItalianToolkitTexts();
 // Tests replace it, since the file chooser cannot be answered from a test.
 extern std::function<std::string(wxWindow* parent)> chooseFileToOpen;
 
+// Asks, under this title, for the name of a file to write, in the documents
+// folder, this name suggested; empty when cancelled. Tests replace it, as
+// chooseFileToOpen.
+extern std::function<std::string(wxWindow* parent, const wxString& title, const std::string& suggestedName)>
+    chooseFileToSave;
+
 // Opens a web address (http, https, ftp, mailto) with the desktop's own
 // browser or mail program; false when none could be started. Tests replace
 // it, since no browser may start from a test.

@@ -13,6 +13,7 @@
 #include "platform/messages_ui.h"
 #include "platform/registry.h"
 #include "platform/wxtext.h"
+#include "shell/exportannotations_ui.h"
 #include "shell/jawsscripts.h"
 #include "shell/optionform_ui.h"
 #include "search/searchinbookform_ui.h"
@@ -34,6 +35,7 @@ TMainForm::TMainForm(ProgramWindows& windows, std::string commandLineFile)
     auto* file = new wxMenu;
     file->Append(ID_Aggiungi1, wxS("&Aggiungi\tF10"));
     file->Append(ID_Elimina1, wxS("&Elimina"));
+    const int Esportaannotazioni1 = file->Append(wxID_ANY, wxS("Es&porta annotazioni\tCtrl+E"))->GetId();
     file->Append(ID_Opzioni1, wxS("&Opzioni"));
     file->Append(ID_Esci1, wxS("E&sci\tAlt+F4"));
     auto* help = new wxMenu;
@@ -46,6 +48,7 @@ TMainForm::TMainForm(ProgramWindows& windows, std::string commandLineFile)
 
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { addEpubFromDialog(); }, ID_Aggiungi1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { if (!libRecordList.Empty()) deleteBook(); }, ID_Elimina1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { exportAnnotations(*this); }, Esportaannotazioni1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_Esci1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Opzioni1Click(); }, ID_Opzioni1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Aiuto1Click(); }, ID_Aiuto1);

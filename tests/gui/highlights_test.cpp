@@ -1,0 +1,489 @@
+// The reader's highlights in a real reading view: made from a selection
+// typed with Shift and the arrows, shown in their colour, kept in place
+// through a change of the font size, hidden and shown, followed from the
+// caret, listed, changed and deleted, found again when a chapter changed;
+// and the export of a book's annotations from the library window.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/dataview.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include "answermessages.h"
+#include "platform/desktop_ui.h"
+#include "platform/fileio.h"
+#include "platform/json.h"
+#include "readingwindow.h"
+#include "search/bookmarks.h"
+#include "search/highlightcommands_ui.h"
+#include "search/highlighteditform_ui.h"
+#include "search/highlightform_ui.h"
+#include "search/highlights.h"
+#include "search/notes.h"
+#include "shell/optionform_ui.h"
+#include "viewer/pagination.h"
+
+namespace fs = std::filesystem;
+using highlights::Colour;
+
+namespace {
+
+class Highlights : public gui::ReadingWindowTest {
+protected:
+    // The commands, linked to the reading window as its wiring will link
+    // them; a jump to a highlight is recorded, and made by the test.
+    std::unique_ptr<HighlightCommands> commandsFor(TShowBookForm& form) {
+        ReadingWindowLink link;
+        link.view = form.EmbeddedWB1;
+        link.chapter = [&form] { return form.currentSpine; };
+        link.chapterShown = [] { return true; };
+        link.showBook = [&form] { form.EmbeddedWB1->SetFocus(); };
+        link.backFromDialog = [&form] {
+            form.EmbeddedWB1->SetFocus();
+            form.EmbeddedWB1->landAtCaret();
+        };
+        link.jumpTo = [this](const HighlightPlace& place) { jumps.push_back(place); };
+        link.pageOf = [&form](int spIndex, int measured) {
+            return form.paginated() ? pagination::elementPage(form.book->MyChapterList, spIndex, measured,
+                                                              form.pageHeight())
+                                    : std::nullopt;
+        };
+        link.colours = [this] { return windows_->OptionForm->color(); };
+        auto commands = std::make_unique<HighlightCommands>(*windows_, std::move(link));
+        commands->openBook(bookFolder().string());
+        commands->documentComplete();
+        return commands;
+    }
+
+    // Runs command, which shows window modally; act runs inside its modal
+    // loop once it is on screen with the focus in `focused`, and closes it.
+    static void during(wxTopLevelWindow& window, wxWindow* focused, const std::function<void()>& command,
+                       const std::function<void()>& act) {
+        bool acted = false;
+        window.CallAfter([&] {
+            ASSERT_TRUE(gui::waitFor([&] { return window.IsShownOnScreen() && gui::hasFocus(focused); }));
+            acted = true;
+            act();
+        });
+        command();
+        EXPECT_TRUE(acted);
+        EXPECT_FALSE(window.IsShown());
+    }
+
+    // Lands on the paragraph with this id and selects its first n
+    // characters with Shift+Right, as a reader does.
+    static void select(TShowBookForm& form, const std::string& id, int n) {
+        ASSERT_TRUE(form.EmbeddedWB1->landOnId(id));
+        for (int i = 0; i < n; ++i) gui::pressKey(form.EmbeddedWB1, WXK_RIGHT, wxMOD_SHIFT);
+        ASSERT_TRUE(gui::waitFor([&] { return script(form, "String(getSelection()).length") == std::to_string(n); }))
+            << script(form, "String(getSelection())");
+    }
+
+    // "Evidenzia" on the selection, in this colour, with this note. The
+    // dialog opens on the colour chosen last, Giallo at first.
+    void highlight(HighlightCommands& commands, Colour colour, const wxString& note) {
+        ThighlightEditForm& dialog = *windows_->highlightEditForm;
+        wxRadioButton* offered = dialog.RadioButtons[static_cast<size_t>(offered_)];
+        during(dialog, offered, [&] { commands.Evidenzia1Click(); }, [&] {
+            EXPECT_TRUE(offered->GetValue());
+            EXPECT_EQ(dialog.GetTitle(), wxS("Evidenzia"));
+            EXPECT_EQ(dialog.Memo1->GetValue(), wxString());
+            dialog.RadioButtons[static_cast<size_t>(colour)]->SetValue(true);
+            dialog.Memo1->WriteText(note);
+            gui::click(dialog.Button1);
+        });
+        offered_ = colour;
+    }
+
+    // The marks of the chapter shown: text|colour|background|text colour|id
+    // of the element they are in, each.
+    static std::vector<std::string> marks(TShowBookForm& form) {
+        const std::string answer = script(
+            form, "JSON.stringify(Array.from(document.querySelectorAll('mark[data-ravelund-highlight]'), function (m) {"
+                  " var s = getComputedStyle(m); return [m.textContent, m.getAttribute('data-ravelund-highlight'),"
+                  " s.backgroundColor, s.color, m.parentElement.id].join('|'); }))");
+        std::vector<std::string> out;
+        if (const std::optional<json::Value> list = json::parse(answer))
+            for (const json::Value& m : list->items) out.push_back(m.string);
+        return out;
+    }
+
+    // The rows of the highlights window: text|colour|note|page.
+    static std::vector<std::string> highlightRows(wxDataViewListCtrl* list) {
+        std::vector<std::string> out;
+        for (unsigned r = 0; r < list->GetItemCount(); ++r) {
+            std::string row;
+            for (unsigned c = 0; c < 4; ++c) row += (c ? "|" : "") + list->GetTextValue(r, c).utf8_string();
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    highlights::THighlightList stored() const {
+        highlights::THighlightList list;
+        EXPECT_TRUE(highlights::readHighlightFile(highlights::highlightFilePath(bookFolder().string()), list));
+        return list;
+    }
+
+    // Shows chapter n (1 from the first) as the window does, then what the
+    // wiring does at its completion.
+    static void showChapter(TShowBookForm& form, HighlightCommands& commands, int n) {
+        form.openIndexEntry(n - 1);
+        ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, n) && pageHasFocus(form); }));
+        commands.documentComplete();
+    }
+
+    std::vector<HighlightPlace> jumps;
+    Colour offered_ = Colour::Giallo;
+};
+
+const std::string kYellowWhite = "rgb(255, 238, 88)|rgb(0, 0, 0)";
+const std::string kGreenWhite = "rgb(165, 214, 167)|rgb(0, 0, 0)";
+const std::string kGreenBlack = "rgb(27, 94, 32)|rgb(255, 255, 255)";
+
+}  // namespace
+
+TEST_F(Highlights, ASelectionHighlightedKeepsItsTextThroughAFontChangeAndIsHiddenAndShownAgain) {
+    installBook(longBook(1, 20));
+    gui::AnswerMessages messages;
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(ready(form));
+        auto commands = commandsFor(form);
+        // Without a selection: told, no dialog, the reader back in the book.
+        ASSERT_TRUE(form.EmbeddedWB1->landOnId("p2"));
+        commands->Evidenzia1Click();
+        ASSERT_EQ(messages.seen.size(), 1u);
+        EXPECT_EQ(messages.seen[0].text, wxS("Seleziona prima il testo da evidenziare."));
+        EXPECT_EQ(messages.seen[0].caption, wxS("Attenzione"));
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Paragrafo 2 del capitolo 1."); })) << landingText(form);
+        EXPECT_TRUE(marks(form).empty());
+
+        select(form, "p2", 11);
+        highlight(*commands, Colour::Verde, wxS("Da rileggere"));
+        EXPECT_EQ(marks(form), (std::vector<std::string>{"Paragrafo 2|1|" + kGreenWhite + "|p2"}));
+        // Back in the book on the line of the highlight.
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Paragrafo 2 del capitolo 1."); })) << landingText(form);
+        const highlights::THighlightList onDisk = stored();
+        ASSERT_EQ(onDisk.Count(), 1);
+        EXPECT_EQ(onDisk.Get(0).text, u"Paragrafo 2");
+        EXPECT_EQ(onDisk.Get(0).colour, Colour::Verde);
+        EXPECT_EQ(onDisk.Get(0).note, u"Da rileggere");
+        EXPECT_EQ(onDisk.Get(0).spIndex, 0);
+
+        // A selection across two paragraphs, begun mid-word: a mark in each.
+        ASSERT_TRUE(form.EmbeddedWB1->landOnId("p4"));
+        script(form, "var r = document.createRange(); r.setStart(document.getElementById('p4').firstChild, 12);"
+                     " r.setEnd(document.getElementById('p5').firstChild, 11);"
+                     " getSelection().removeAllRanges(); getSelection().addRange(r); 1");
+        highlight(*commands, Colour::Giallo, wxString());
+        const std::vector<std::string> both = {"Paragrafo 2|1|" + kGreenWhite + "|p2",
+                                               "del capitolo 1.|0|" + kYellowWhite + "|p4",
+                                               "Paragrafo 5|0|" + kYellowWhite + "|p5"};
+        EXPECT_EQ(marks(form), both);
+
+        // A larger font lays the chapter out anew: the same words marked.
+        TOptionForm& options = *windows_->OptionForm;
+        options.setZoom(150);
+        gui::menuCommand(form, wxS("Leggi"), wxS("Aumenta font"));
+        ASSERT_TRUE(ready(form));
+        EXPECT_EQ(marks(form), both);
+        // So does the black page, each colour in its own look there.
+        form.EmbeddedWB1->setReaderStyle({160, ColourScheme::Black});
+        EXPECT_TRUE(gui::waitFor([&] { return marks(form).front() == "Paragrafo 2|1|" + kGreenBlack + "|p2"; }))
+            << marks(form).front();
+        form.EmbeddedWB1->setReaderStyle({160, ColourScheme::White});
+
+        // Hidden: no mark, the caret where it was; shown again as before.
+        form.EmbeddedWB1->landOnId("p3");
+        gui::pressKey(form.EmbeddedWB1, WXK_RIGHT);
+        const std::string caret = "getSelection().anchorNode.parentElement.id + ':' + getSelection().anchorOffset";
+        ASSERT_TRUE(gui::waitFor([&] { return script(form, caret) == "p3:1"; })) << script(form, caret);
+        commands->Mostraleevidenziazioni1Click(false);
+        EXPECT_FALSE(commands->shown());
+        EXPECT_TRUE(marks(form).empty());
+        EXPECT_EQ(script(form, caret), "p3:1");
+        EXPECT_EQ(stored().Count(), 2);
+        commands->Mostraleevidenziazioni1Click(true);
+        EXPECT_EQ(marks(form), both);
+        EXPECT_EQ(script(form, caret), "p3:1");
+        options.setZoom(100);
+    });
+    // Opened again, the chapter shows them where they were.
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(ready(form));
+        auto commands = commandsFor(form);
+        EXPECT_EQ(marks(form).size(), 3u);
+        EXPECT_EQ(messages.seen.size(), 1u);
+    });
+}
+
+TEST_F(Highlights, NextAndPreviousGoFromTheCaretThroughTheBookAndSpeakTheHighlightsLine) {
+    installBook(longBook(2, 20));
+    gui::AnswerMessages messages;
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(ready(form));
+        auto commands = commandsFor(form);
+        commands->Evidenziazionesuccessiva1Click();
+        ASSERT_EQ(messages.seen.size(), 1u);
+        EXPECT_EQ(messages.seen[0].text, wxS("Il libro non ha evidenziazioni."));
+
+        // "3 di" in the middle of the line "Riga 3 di Capitolo 1.",
+        // "Paragrafo 5" at the start of its line; "7" in the next chapter.
+        ASSERT_TRUE(form.EmbeddedWB1->landOnId("p5"));
+        script(form, "var p = document.querySelectorAll('p')[8]; var r = document.createRange();"
+                     " r.setStart(p.firstChild, 5); r.setEnd(p.firstChild, 9); getSelection().removeAllRanges();"
+                     " getSelection().addRange(r); 1");
+        ASSERT_EQ(script(form, "String(getSelection())"), "3 di");
+        highlight(*commands, Colour::Rosa, wxString());
+        select(form, "p5", 11);
+        highlight(*commands, Colour::Azzurro, wxString());
+        showChapter(form, *commands, 2);
+        script(form, "var p = document.querySelectorAll('p')[12]; var r = document.createRange();"
+                     " r.setStart(p.firstChild, 5); r.setEnd(p.firstChild, 6); getSelection().removeAllRanges();"
+                     " getSelection().addRange(r); 1");
+        highlight(*commands, Colour::Giallo, wxString());
+        showChapter(form, *commands, 1);
+
+        // From the chapter's first line: each lands on the line that holds
+        // the highlight, the caret on its first character.
+        const auto caretIn = [&]() { return form.EmbeddedWB1->caretInText(); };
+        commands->Evidenziazionesuccessiva1Click();
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Paragrafo 5 del capitolo 1."); })) << landingText(form);
+        EXPECT_EQ(caretIn(), commands->book().list().Get(0).textStart);
+        commands->Evidenziazionesuccessiva1Click();
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Riga 3 di Capitolo 1."); })) << landingText(form);
+        EXPECT_EQ(caretIn(), commands->book().list().Get(1).textStart);
+        commands->Evidenziazioneprecedente1Click();
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Paragrafo 5 del capitolo 1."); })) << landingText(form);
+        commands->Evidenziazioneprecedente1Click();
+        ASSERT_EQ(messages.seen.size(), 2u);
+        EXPECT_EQ(messages.seen[1].text, wxS("Nessuna evidenziazione prima di questo punto."));
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Paragrafo 5 del capitolo 1."); })) << landingText(form);
+
+        // Beyond the chapter: the usual jump, to the place of the next one.
+        ASSERT_TRUE(jumps.empty());
+        script(form, "getSelection().collapse(document.querySelectorAll('p')[15].firstChild, 0); 1");
+        commands->Evidenziazionesuccessiva1Click();
+        const highlights::THighlight& next = commands->book().list().Get(2);
+        ASSERT_EQ(jumps.size(), 1u);
+        EXPECT_EQ(jumps[0], (HighlightPlace{1, next.startElement, next.startCharacter}));
+        // What the window then does: the chapter, then the landing.
+        showChapter(form, *commands, 2);
+        EXPECT_TRUE(form.EmbeddedWB1->landOnHighlight(jumps[0].element, jumps[0].character));
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Riga 7 di Capitolo 2."); })) << landingText(form);
+        commands->Evidenziazionesuccessiva1Click();
+        ASSERT_EQ(messages.seen.size(), 3u);
+        EXPECT_EQ(messages.seen[2].text, wxS("Nessuna evidenziazione dopo questo punto."));
+        commands->Evidenziazioneprecedente1Click();
+        ASSERT_EQ(jumps.size(), 2u);
+        const highlights::THighlight& previous = commands->book().list().Get(1);
+        EXPECT_EQ(jumps[1], (HighlightPlace{0, previous.startElement, previous.startCharacter}));
+    });
+}
+
+TEST_F(Highlights, TheListShowsTextColourNoteAndPageAndChangesDeletesAndGoes) {
+    installBook(longBook(1, 60));
+    gui::AnswerMessages messages;
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(ready(form));
+        auto commands = commandsFor(form);
+        select(form, "p1", 11);
+        highlight(*commands, Colour::Verde, wxS("Prima\nnota"));
+        ASSERT_TRUE(form.EmbeddedWB1->landOnElement(60));
+        script(form, "var r = document.createRange(); var t = getSelection().anchorNode;"
+                     " r.setStart(t, 0); r.setEnd(t, 7); getSelection().removeAllRanges(); getSelection().addRange(r); 1");
+        const std::string last = script(form, "String(getSelection())");
+        highlight(*commands, Colour::Rosa, wxString());
+        const std::optional<int> lastPage =
+            pagination::elementPage(form.book->MyChapterList, 0, stored().Get(1).measuredElement, form.pageHeight());
+        ASSERT_TRUE(lastPage);
+        EXPECT_GT(*lastPage, 1);
+
+        ThighlightForm& window = *windows_->highlightForm;
+        during(window, window.ListView1, [&] { commands->Aprievidenziazioni1Click(); }, [&] {
+            EXPECT_EQ(window.GetTitle(), wxS("Evidenziazioni"));
+            const char* titles[] = {"Testo", "Colore", "Nota", "Pagina"};
+            for (unsigned c = 0; c < 4; ++c)
+                EXPECT_EQ(window.ListView1->GetColumn(c)->GetTitle().utf8_string(), titles[c]);
+            EXPECT_EQ(highlightRows(window.ListView1),
+                      (std::vector<std::string>{"Paragrafo 1|Verde|Prima nota|1",
+                                                last + "|Rosa||" + std::to_string(*lastPage)}));
+            EXPECT_EQ(selectedRow(window.ListView1), 0);
+
+            // F2: the dialog holds the colour and the note; the row the new ones.
+            ThighlightEditForm& edit = *windows_->highlightEditForm;
+            bool edited = false;
+            auto onShow = [&](wxShowEvent& e) {
+                e.Skip();
+                if (!e.IsShown()) return;
+                edit.CallAfter([&] {
+                    ASSERT_TRUE(gui::waitFor([&] { return gui::hasFocus(edit.RadioButtons[1]); }));
+                    EXPECT_EQ(edit.GetTitle(), wxS("Modifica evidenziazione"));
+                    EXPECT_EQ(edit.Memo1->GetValue(), wxS("Prima\nnota"));
+                    edit.RadioButtons[2]->SetValue(true);
+                    edit.Memo1->ChangeValue(wxS("Riletta"));
+                    // Enter on a colour keeps the choice.
+                    edit.RadioButtons[2]->SetFocus();
+                    gui::pressKey(edit.RadioButtons[2], WXK_RETURN);
+                    edited = true;
+                });
+            };
+            edit.Bind(wxEVT_SHOW, onShow);
+            gui::pressKey(window.ListView1, WXK_F2);
+            EXPECT_TRUE(gui::waitFor([&] { return edited && !edit.IsShown(); }));
+            edit.Unbind(wxEVT_SHOW, onShow);
+            EXPECT_EQ(highlightRows(window.ListView1)[0], "Paragrafo 1|Azzurro|Riletta|1");
+            EXPECT_TRUE(gui::hasFocus(window.ListView1));
+            EXPECT_EQ(selectedRow(window.ListView1), 0);
+
+            // Canc: after the question; cancelled, it stays.
+            messages.answer = wxID_CANCEL;
+            gui::pressKey(window.ListView1, WXK_DELETE);
+            EXPECT_TRUE(gui::waitFor([&] { return messages.seen.size() == 1; }));
+            EXPECT_EQ(window.ListView1->GetItemCount(), 2u);
+            messages.answer = wxID_OK;
+            gui::pressKey(window.ListView1, WXK_DELETE);
+            EXPECT_TRUE(gui::waitFor([&] { return window.ListView1->GetItemCount() == 1; }));
+            EXPECT_EQ(highlightRows(window.ListView1),
+                      (std::vector<std::string>{last + "|Rosa||" + std::to_string(*lastPage)}));
+            EXPECT_EQ(selectedRow(window.ListView1), 0);
+            // Enter goes to the one selected.
+            gui::pressKey(window.ListView1, WXK_RETURN);
+        });
+        ASSERT_EQ(messages.seen.size(), 2u);
+        EXPECT_EQ(messages.seen[0].text, wxS("Vuoi cancellare l'evidenziazione?"));
+        EXPECT_EQ(messages.seen[0].icon, wxICON_QUESTION);
+        const highlights::THighlightList onDisk = stored();
+        ASSERT_EQ(onDisk.Count(), 1);
+        ASSERT_EQ(jumps.size(), 1u);
+        EXPECT_EQ(jumps[0], (HighlightPlace{0, onDisk.Get(0).startElement, onDisk.Get(0).startCharacter}));
+        // The text shows what the list left.
+        EXPECT_EQ(marks(form).size(), 1u);
+        EXPECT_EQ(marks(form)[0].substr(0, last.size() + 2), last + "|3");
+    });
+}
+
+TEST_F(Highlights, AChapterThatChangedDropsOnlyTheHighlightsItNoLongerHoldsAndSaysSoOnce) {
+    installBook(longBook(1, 10));
+    gui::AnswerMessages messages;
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(ready(form));
+        auto commands = commandsFor(form);
+        for (const char* id : {"p1", "p2", "p3"}) {
+            select(form, id, 11);
+            highlight(*commands, Colour::Giallo, wxString());
+        }
+    });
+    // The chapter as another edition has it: paragraph 2 reworded, a new
+    // paragraph before paragraph 3.
+    const fs::path chapter = packageFolder() / "Text" / "cap1.xhtml";
+    std::string text = fileio::readWholeFile(chapter);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Paragrafo 2 del", "Capoverso 2 del"},
+                                   {"<p id=\"p3\">", "<p>Un paragrafo nuovo.</p>\n<p id=\"p3\">"}}) {
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+    }
+    fileio::writeWholeFileAtomic(chapter, text);
+    for (int opening = 0; opening < 2; ++opening) {
+        read([&](TShowBookForm& form) {
+            ASSERT_TRUE(ready(form));
+            messages.seen.clear();
+            auto commands = commandsFor(form);
+            if (opening == 0) {
+                ASSERT_EQ(messages.seen.size(), 1u);
+                EXPECT_EQ(messages.seen[0].text, wxS("1 evidenziazione non si trova pi\u00F9 nel testo."));
+            } else {
+                EXPECT_TRUE(messages.seen.empty());
+            }
+            const std::vector<std::string> shown = marks(form);
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[0].substr(0, 14), "Paragrafo 1|0|");
+            EXPECT_EQ(shown[1].substr(0, 14), "Paragrafo 3|0|");
+            EXPECT_EQ(shown[1].substr(shown[1].size() - 3), "|p3");
+        });
+    }
+    EXPECT_EQ(stored().Count(), 2);
+}
+
+TEST_F(Highlights, TheLibraryExportsABooksAnnotationsToTheFilesTheUserNames) {
+    installBook(longBook(2, 20));
+    gui::AnswerMessages messages;
+    gui::ScopedOverride<decltype(chooseFileToSave)> chooser(chooseFileToSave);
+    std::vector<std::string> suggested;
+    std::string answer;
+    chooseFileToSave = [&](wxWindow*, const wxString& title, const std::string& name) {
+        EXPECT_EQ(title, wxS("Esporta annotazioni"));
+        suggested.push_back(name);
+        return answer;
+    };
+    startProgram();
+    TMainForm& library = *windows_->MainForm;
+    library.ListView1->SelectRow(0);
+    gui::menuCommand(library, wxS("File"), wxS("Esporta annotazioni"));
+    ASSERT_EQ(messages.seen.size(), 1u);
+    EXPECT_EQ(messages.seen[0].text, wxS("Questo libro non ha segnalibri, note n\u00E9 evidenziazioni da esportare."));
+    EXPECT_TRUE(suggested.empty());
+
+    // Read once, with a highlight, a bookmark and a note, its pages counted.
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(ready(form));
+        auto commands = commandsFor(form);
+        select(form, "p2", 11);
+        highlight(*commands, Colour::Azzurro, wxS("Vedi sopra"));
+    });
+    bookmarks::TbkmRecordList marks;
+    marks.Add({1, 0, 3, u"Capitolo 2"});
+    bookmarks::writeBookmarkFile(marks, bookmarks::bookmarkFilePath(packageFolder().string() + "/"));
+    notes::TNoteList noteList;
+    noteList.Add({0, 0, 0, 0, 1.0, u"Una nota & due"});
+    notes::writeNoteFile(noteList, notes::noteFilePath(bookFolder().string()));
+
+    messages.seen.clear();
+    const fs::path target = home() / "Appunti";
+    answer = (target.string() + ".html");
+    library.ListView1->SelectRow(0);
+    gui::menuCommand(library, wxS("File"), wxS("Esporta annotazioni"));
+    ASSERT_EQ(suggested.size(), 1u);
+    EXPECT_EQ(suggested[0], "Libro di prova - annotazioni");
+    ASSERT_EQ(messages.seen.size(), 1u);
+    EXPECT_EQ(messages.seen[0].text, wxS("Annotazioni esportate in \"Appunti.html\" e \"Appunti.txt\"."));
+    EXPECT_EQ(messages.seen[0].caption, wxS("Informazione"));
+    EXPECT_TRUE(gui::hasFocus(library.ListView1));
+    const std::string html = fileio::readWholeFile(target.string() + ".html");
+    for (const char* piece : {"<title>Annotazioni: Libro di prova</title>", "<h2>Capitolo 1</h2>",
+                              "<h3>Nota, pagina 1</h3>\n<p>Una nota &amp; due</p>",
+                              "<h3>Evidenziazione azzurra, pagina 1</h3>\n<blockquote><p><mark class=\"azzurra\">"
+                              "Paragrafo 2</mark></p></blockquote>\n<p>Nota: Vedi sopra</p>",
+                              "<h2>Capitolo 2</h2>\n<h3>Segnalibro, pagina 3</h3>\n<p>Capitolo 2</p>"})
+        EXPECT_NE(html.find(piece), std::string::npos) << piece << "\n" << html;
+    const std::string plain = fileio::readWholeFile(target.string() + ".txt");
+    EXPECT_NE(plain.find("\nEvidenziazione azzurra, pagina 1:\nParagrafo 2\nNota: Vedi sopra\n"), std::string::npos)
+        << plain;
+
+    // Files already there are replaced only when the reader says so; a
+    // folder that cannot be written is told, and nothing is written.
+    messages.seen.clear();
+    messages.answer = wxID_NO;
+    fileio::writeWholeFileAtomic(target.string() + ".txt", "mio");
+    gui::menuCommand(library, wxS("File"), wxS("Esporta annotazioni"));
+    ASSERT_EQ(messages.seen.size(), 1u);
+    EXPECT_EQ(messages.seen[0].text, wxS("Sostituire i file esistenti \"Appunti.html\" e \"Appunti.txt\"?"));
+    EXPECT_EQ(fileio::readWholeFile(target.string() + ".txt"), "mio");
+    messages.answer = wxID_OK;
+    messages.seen.clear();
+    answer = (home() / "manca" / "Appunti").string();
+    gui::menuCommand(library, wxS("File"), wxS("Esporta annotazioni"));
+    ASSERT_EQ(messages.seen.size(), 1u);
+    EXPECT_EQ(messages.seen[0].text.substr(0, 41), wxS("Le annotazioni non sono state esportate. "));
+    EXPECT_EQ(messages.seen[0].icon, wxICON_WARNING);
+    EXPECT_FALSE(fs::exists(home() / "manca"));
+    // Cancelled: nothing said.
+    messages.seen.clear();
+    answer.clear();
+    gui::menuCommand(library, wxS("File"), wxS("Esporta annotazioni"));
+    EXPECT_TRUE(messages.seen.empty());
+}
