@@ -15,6 +15,7 @@
 #include "platform/textconv.h"
 #include "shell/catalogue.h"
 #include "search/bookmarks.h"
+#include "search/highlights.h"
 #include "search/notes.h"
 #include "viewer/pagecache.h"
 #include "viewer/readingposition.h"
@@ -233,6 +234,32 @@ void readingPositionSeeds() {
         seed("notes", "two", two);
         seed("notes", "cut", two.substr(0, two.size() - 3));
         seed("notes", "empty", notes::encodeNotes({}));
+    }
+    {
+        // A chapter of three paragraphs, the second with an inline element,
+        // and highlights in it: one where it is, one moved, one gone.
+        const highlights::PageText page = [] {
+            highlights::PageText p;
+            p.text = u"\n Uno due tre.\n Quattro cinque sei.\n Sette otto.\n";
+            p.elements = {{2, 14, 0}, {16, 35, 1}, {24, 30, 2}, {37, 48, 3}};
+            return p;
+        }();
+        highlights::THighlightList list;
+        list.Add(*highlights::highlightOf(page, 0, 6, 9));
+        list.Add(*highlights::highlightOf(page, 0, 24, 30));
+        highlights::THighlight moved = *highlights::highlightOf(page, 1, 43, 47);
+        moved.startElement = 1;
+        moved.colour = highlights::Colour::Rosa;
+        moved.note = u"Citt\u00E0";
+        list.Add(moved);
+        highlights::THighlight gone = list.Get(0);
+        gone.text = u"dieci";
+        list.Add(gone);
+        const std::string file = highlights::encodeHighlights(list);
+        const std::string chapter = "\n [Uno due tre.]\n [Quattro [cinque] sei.]\n [Sette otto.]\n";
+        seed("highlights", "chapter", file + std::string(fuzzsupport::kFileSeparator) + chapter);
+        seed("highlights", "cut", file.substr(0, file.size() - 5));
+        seed("highlights", "empty", highlights::encodeHighlights({}));
     }
     seed("readingposition", "start", '\x05' + readingposition::encodeReadingPosition({0, 0}));
     seed("readingposition", "middle", '\x05' + readingposition::encodeReadingPosition({12345, 3}));

@@ -224,7 +224,7 @@ Files exportFiles(std::string_view chosen) {
 
 std::string suggestedName(std::string_view title) {
     std::string name;
-    // Nor those that other systems refuse, should the file travel.
+    // Also those other systems refuse, should the file travel.
     for (const char c : title)
         name += (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos || (c >= 0 && c < ' ')) ? ' ' : c;
     // A name of dots alone names a folder.

@@ -62,7 +62,8 @@ struct Files {
 Files exportFiles(std::string_view chosen);
 
 // The name the save dialog suggests for a book: its title and
-// " - annotazioni", without the characters a file name cannot hold.
+// " - annotazioni", a space for every character a file name cannot hold
+// here or on other systems.
 std::string suggestedName(std::string_view title);
 
 // Writes both files; throws fileio::FileError when either cannot be
