@@ -10,11 +10,13 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "epub/bookmodel.h"
+#include "epub/smilclock.h"
 #include "epub/xmlscanner.h"
 #include "platform/result.h"
 
@@ -78,6 +80,25 @@ TocDocuments readSpine(const std::string& packagePath, TMySpineList& MySpineList
 // The same from a package document already loaded into `parser`.
 TocDocuments readSpine(TXmlParser& parser, TMySpineList& MySpineList,
                        const std::function<void()>& dispatchPending = {});
+
+// The recorded voice of an EPUB 3 book (its media overlays), as the package
+// document names it.
+inline constexpr std::string_view kSmilMediaType = "application/smil+xml";
+struct MediaOverlays {
+    // Content document href -> the href of its overlay: for every manifest
+    // item whose "media-overlay" names the id of an item of the SMIL media
+    // type. Both as written, relative to the package folder.
+    std::map<std::string, std::string, std::less<>> overlayOf;
+    // The class a book's style sheet gives the element being played
+    // (media:active-class); empty when it names none.
+    std::string activeClass;
+    // The length of the whole recording (media:duration without
+    // "refines"); nothing when not given or no clock value.
+    std::optional<Nanoseconds> duration;
+};
+// From a package document loaded into `parser`; nothing is reported.
+MediaOverlays readMediaOverlays(TXmlParser& parser);
+MediaOverlays readMediaOverlays(const std::string& packagePath);
 
 struct FillIndexResult {
     bool ncxFound = false;  // the package document names an NCX file
