@@ -15,6 +15,7 @@
 #include "platform/textconv.h"
 #include "shell/catalogue.h"
 #include "search/bookmarks.h"
+#include "speech/narrationplace.h"
 #include "search/notes.h"
 #include "viewer/pagecache.h"
 #include "viewer/readingposition.h"
@@ -255,6 +256,33 @@ void pageSeeds() {
     seed("pagecache", "cut", full.substr(0, full.size() - 7));
 }
 
+// A chapter with its overlay: a heading, a table, a page number and a
+// paragraph running to the end of the audio file.
+void overlaySeeds() {
+    const std::string pkg =
+        "<package version=\"3.0\"><metadata><meta property=\"media:active-class\">attivo</meta>"
+        "<meta property=\"media:duration\">0:01:02.5</meta></metadata><manifest>"
+        "<item id=\"c1\" href=\"Text/c1.xhtml\" media-type=\"application/xhtml+xml\" media-overlay=\"s1\"/>"
+        "<item id=\"s1\" href=\"Audio/c1.smil\" media-type=\"application/smil+xml\"/></manifest></package>";
+    const std::string smil =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><smil xmlns=\"http://www.w3.org/ns/SMIL\" "
+        "xmlns:epub=\"http://www.idpf.org/2007/ops\" version=\"3.0\"><body>"
+        "<par><text src=\"../Text/c1.xhtml#h\"/><audio src=\"c1.mp3\" clipBegin=\"0:00:00.000\" clipEnd=\"1.5s\"/></par>"
+        "<seq epub:type=\"table\"><seq epub:type=\"table-row\">"
+        "<par><text src=\"../Text/c1.xhtml#r1\"/><audio src=\"c1.mp3\" clipBegin=\"1500ms\" clipEnd=\"00:02\"/></par>"
+        "</seq></seq>"
+        "<par epub:type=\"pagebreak\"><text src=\"../Text/c1.xhtml#pg\"/><audio src=\"c1.mp3\" clipBegin=\"2\" clipEnd=\"0.001h\"/></par>"
+        "<par><text src=\"../Text/c1.xhtml#p\"/><audio src=\"c1.mp3\" clipBegin=\"0.06min\"/></par>"
+        "</body></smil>";
+    const std::string chapter =
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><h1 id=\"h\">Titolo</h1><table><tr id=\"r1\"><td>1</td></tr>"
+        "</table><span id=\"pg\">2</span><p id=\"p\">Fine.</p></body></html>";
+    seed("overlay", "chapter", join({pkg, smil, chapter}));
+    seed("overlay", "no-chapter", join({pkg, smil}));
+    seed("narrationplace", "start", narrationplace::encodeNarrationPlace({0, 0, ""}));
+    seed("narrationplace", "middle", narrationplace::encodeNarrationPlace({3, 120, "frase-121"}));
+}
+
 void chapterSeeds() {
     const std::string href = "Text/ch%201.xhtml#s1";
     const std::string sep(fuzzsupport::kFileSeparator);
@@ -330,6 +358,7 @@ int main(int argc, char** argv) {
     readingPositionSeeds();
     pageSeeds();
     chapterSeeds();
+    overlaySeeds();
     archiveSeeds();
     return 0;
 }
