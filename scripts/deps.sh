@@ -6,6 +6,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   libwxgtk3.2-dev libwebkit2gtk-4.0-dev wx3.2-i18n libgtk-3-dev
   libzip-dev libgtest-dev googletest
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
+  gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-plugins-bad
   clang libclang-rt-14-dev
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi xdotool zip unzip
   orca metacity locales
