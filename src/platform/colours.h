@@ -26,6 +26,23 @@ struct SchemeColours {
     std::optional<std::uint32_t> visitedLink;
 };
 
+// The reader's own highlight of the text being heard (the element the
+// recorded voice plays): a background that stands out from the page, with
+// text on it at 7 to 1 or more.
+struct HighlightColours {
+    std::uint32_t background;
+    std::uint32_t text;
+};
+
+constexpr HighlightColours readingHighlight(ColourScheme scheme) {
+    switch (scheme) {
+        case ColourScheme::Black: return {0x1F4E99, 0xFFFFFF};
+        case ColourScheme::Sepia: return {0xF5C26B, 0x000000};
+        case ColourScheme::White: break;
+    }
+    return {0xFFE066, 0x000000};
+}
+
 constexpr SchemeColours schemeColours(ColourScheme scheme) {
     switch (scheme) {
         case ColourScheme::Black:

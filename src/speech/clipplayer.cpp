@@ -112,6 +112,7 @@ void ClipPlayer::play(int clip) {
 
 void ClipPlayer::startStretch(int first) {
     cancelTick();
+    speedChanged_ = false;  // its seek takes the speed as it is
     first_ = first;
     last_ = stretchEnd(first);
     const std::string uri = fileurl::fileUrlFromPath(clips_[static_cast<size_t>(first)].file);
@@ -185,8 +186,9 @@ void ClipPlayer::setSpeed(double speed) {
     speed = std::clamp(speed, kSlowestSpeed, kFastestSpeed);
     if (speed == speed_) return;
     speed_ = speed;
-    if (phase_ != Phase::Running) return;  // a load or seek under way takes the new speed with its seek
-    if (!wantPlaying_) {
+    if (phase_ == Phase::Stopped || phase_ == Phase::Loading) return;  // the load's seek takes the new speed
+    if (phase_ == Phase::Seeking || !wantPlaying_) {
+        // Once the seek under way is done, or on resume.
         speedChanged_ = true;
         return;
     }
@@ -308,6 +310,12 @@ void ClipPlayer::handle(GstMessage* message) {
             } else if (phase_ == Phase::Seeking) {
                 phase_ = Phase::Running;
                 if (!wantPlaying_) break;
+                gint64 position = 0;
+                if (speedChanged_ && gst_element_query_position(playbin_, GST_FORMAT_TIME, &position)) {
+                    speedChanged_ = false;
+                    seekStretch(Nanoseconds(position));
+                    break;
+                }
                 GstState state = GST_STATE_NULL;
                 gst_element_get_state(playbin_, &state, nullptr, 0);
                 if (state == GST_STATE_PLAYING) tick();

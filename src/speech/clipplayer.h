@@ -103,7 +103,7 @@ private:
     int current_ = -1;
     Phase phase_ = Phase::Stopped;
     bool wantPlaying_ = false;
-    bool speedChanged_ = false;  // while paused: to apply on resume
+    bool speedChanged_ = false;  // during a seek or a pause: to apply after it
     double speed_ = 1.0;
     std::string missingPlugin_;  // what a decoder missing was asked for
 };

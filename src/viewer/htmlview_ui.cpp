@@ -501,6 +501,14 @@ std::optional<json::Value> HtmlView::call(std::string_view operation, const std:
     return json::parse(*out);
 }
 
+void HtmlView::post(std::string_view operation, const std::string& jsonArgs) {
+    if (!webkit_ || Busy()) return;
+    const std::string script = "window.__ravelund && window.__ravelund.call(" + json::quote(operation) + ", " +
+                               jsonArgs + ")";
+    webkit_web_view_evaluate_javascript(webkit_, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+}
+
 std::optional<std::string> HtmlView::runScript(std::string_view javascript) {
     if (!webkit_) return std::nullopt;
     // Each call waits for its own answer: a command or a timer that runs a
@@ -646,9 +654,7 @@ std::optional<HtmlView::CaretPlace> HtmlView::caretPlace() {
 }
 
 std::optional<std::vector<std::string>> HtmlView::idsAtOrBeforeCaret(const std::vector<std::string>& ids) {
-    std::string list = "[";
-    for (const std::string& id : ids) list += (list.size() > 1 ? "," : "") + json::quote(id);
-    const auto answer = call("idsAtOrBeforeCaret", "[" + list + "]]");
+    const auto answer = call("idsAtOrBeforeCaret", "[" + json::quoteList(ids) + "]");
     if (!answer || answer->kind != json::Value::Kind::Array) return std::nullopt;
     std::vector<std::string> reached;
     for (const json::Value& id : answer->items) reached.push_back(id.string);
@@ -661,6 +667,10 @@ int HtmlView::markMatches(std::string_view text) {
     const std::string middle = json::quote("\" style=\"color: #800000; text-decoration: none; background: #80FF80\" >");
     const std::string after = json::quote("</a>");
     return intAnswer("markMatches", "[" + json::quote(text) + "," + before + "," + middle + "," + after + "]", 0);
+}
+
+int HtmlView::firstIdFromCaret(const std::vector<std::string>& ids) {
+    return intAnswer("firstIdFromCaret", "[" + json::quoteList(ids) + "]", -1);
 }
 
 HtmlView::Landing HtmlView::goToMatch(int n) { return landingFrom(call("focusMatch", "[" + std::to_string(n) + "]")); }

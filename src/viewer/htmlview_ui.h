@@ -124,6 +124,9 @@ public:
     // engine is not running.
     WebKitWebView* webKitView() const { return webkit_; }
     wxWindow* webView() const;
+    // Sends an operation of the page script that needs no answer (a highlight
+    // moved while narration runs): nothing waits, nothing when no engine runs.
+    void post(std::string_view operation, const std::string& jsonArgs);
     // Runs a script in the document and gives its value as text; nothing
     // when it fails or no answer comes in time. Every operation is one such
     // call. The wait for the answer handles neither user input nor queued
@@ -189,6 +192,11 @@ public:
     std::optional<std::vector<std::string>> idsAtOrBeforeCaret(const std::vector<std::string>& ids);
     // On the line of the caret, the page left as it is: where the reader was.
     Landing landAtCaret();
+    // Of these ids, in document order, the place of the first whose element
+    // holds the reader's place (the caret; without one, the first text in
+    // view) or begins after it: where reading aloud starts, or goes on after
+    // a jump. -1 when none does, or when unreadable.
+    int firstIdFromCaret(const std::vector<std::string>& ids);
 
     // Every match of text in the document wrapped in its highlight anchor
     // (the link "hitlink" + n, dark red on light green), n from 1 in

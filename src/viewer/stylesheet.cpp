@@ -59,6 +59,13 @@ std::string readerStyleSheet(ColourScheme color) {
     if (scheme.visitedLink)
         css += "a:visited:not(" + highlight + ") { color: #" + hex(*scheme.visitedLink) + " !important; }\n";
     css += "a:link *, a:visited *, " + highlight + " * { color: inherit !important; }\n";
+    // What the recorded voice plays: the page script marks it. The book's
+    // own class for it cannot show through the colours above, so the
+    // reader's highlight is what shows it, in the scheme's colours.
+    const HighlightColours heard = readingHighlight(color);
+    css += "[data-ravelund-narrated] { background-color: #" + hex(heard.background) + " !important; color: #" +
+           hex(heard.text) + " !important; }\n";
+    css += "[data-ravelund-narrated] * { color: inherit !important; }\n";
     css += ":where(body, body *) { max-width: 100% !important; overflow-wrap: anywhere !important;"
            " text-wrap-mode: wrap !important; }\n";
     return css;

@@ -154,13 +154,15 @@ TEST_F(ClipPlayerTest, TheSpeedShortensOrLengthensEveryClip) {
         EXPECT_NEAR(reports_[1].at - reports_[0].at, 300 / speed, kTolerance) << speed;
         EXPECT_NEAR(reports_[2].at - reports_[0].at, 900 / speed, kTolerance) << speed;
     }
-    // Changed while playing: the rest of the clips at the new speed.
+    // Changed while playing: the rest of the clip at the new speed.
     player_.setClips({{a, ms(0), ms(200)}, {a, ms(200), ms(1400)}, {a, ms(1400), ms(1600)}});
     player_.setSpeed(1.0);
     play();
     ASSERT_TRUE(runUntil([&] { return reports_.size() == 2; }));
     const double changed = millisecondsSince(start_);
     const double heard = changed - reports_[1].at;
+    // Twice in a row: the second comes while the first one's seek is under way.
+    player_.setSpeed(1.5);
     player_.setSpeed(2.0);
     EXPECT_EQ(player_.speed(), 2.0);
     ASSERT_TRUE(runUntil([&] { return reports_.size() == 3; }));
