@@ -54,6 +54,10 @@ std::string failureMessage(const std::string& reason) {
 ClipPlayer::ClipPlayer() = default;
 
 ClipPlayer::~ClipPlayer() {
+    if (preparing_.valid() && !playbin_) {
+        const Parts parts = preparing_.get();
+        if (parts.playbin) gst_object_unref(parts.playbin);
+    }
     cancelTick();
     if (busWatch_) g_source_remove(busWatch_);
     if (playbin_) {
@@ -62,24 +66,39 @@ ClipPlayer::~ClipPlayer() {
     }
 }
 
+ClipPlayer::Parts ClipPlayer::makeParts() {
+    Parts parts;
+    parts.failure = initialised();
+    if (!parts.failure.empty()) return parts;
+    parts.playbin = gst_element_factory_make("playbin", nullptr);
+    if (!parts.playbin) {
+        parts.failure = "manca il componente playbin di GStreamer";
+        return parts;
+    }
+    gst_object_ref_sink(parts.playbin);
+    g_object_set(parts.playbin, "flags", kAudioOnly, nullptr);
+    // Our own automatic output, to tell afterwards whether it found a device.
+    if ((parts.audioSink = gst_element_factory_make("autoaudiosink", nullptr)))
+        g_object_set(parts.playbin, "audio-sink", parts.audioSink, nullptr);
+    if (GstElement* tempo = gst_element_factory_make("scaletempo", nullptr))
+        g_object_set(parts.playbin, "audio-filter", tempo, nullptr);
+    return parts;
+}
+
+void ClipPlayer::prepare() {
+    if (!playbin_ && !preparing_.valid()) preparing_ = std::async(std::launch::async, &ClipPlayer::makeParts);
+}
+
 bool ClipPlayer::ensurePipeline() {
     if (playbin_) return true;
-    if (const std::string failure = initialised(); !failure.empty()) {
-        fail(failure);
+    Parts parts = preparing_.valid() ? preparing_.get() : makeParts();
+    if (!parts.failure.empty()) {
+        fail(parts.failure);
         return false;
     }
-    playbin_ = gst_element_factory_make("playbin", nullptr);
-    if (!playbin_) {
-        fail("manca il componente playbin di GStreamer");
-        return false;
-    }
-    gst_object_ref_sink(playbin_);
-    g_object_set(playbin_, "flags", kAudioOnly, nullptr);
-    // Our own automatic output, to tell afterwards whether it found a device.
-    if ((audioSink_ = gst_element_factory_make("autoaudiosink", nullptr)))
-        g_object_set(playbin_, "audio-sink", audioSink_, nullptr);
-    if (GstElement* tempo = gst_element_factory_make("scaletempo", nullptr))
-        g_object_set(playbin_, "audio-filter", tempo, nullptr);
+    playbin_ = parts.playbin;
+    audioSink_ = parts.audioSink;
+    // Its messages come to the main loop's thread.
     GstBus* bus = gst_element_get_bus(playbin_);
     busWatch_ = gst_bus_add_watch(bus, reinterpret_cast<GstBusFunc>(&ClipPlayer::onBusMessage), this);
     gst_object_unref(bus);

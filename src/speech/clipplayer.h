@@ -16,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ public:
     // failureMessage). Playing has stopped.
     std::function<void(const std::string& reason)> onFailed;
 
+    // Starts GStreamer and makes the player on a thread of its own, if not
+    // yet done, so that neither the caller nor the first play waits the few
+    // hundred milliseconds that takes.
+    void prepare();
     // Replaces the clips to play; stops what was playing.
     void setClips(std::vector<AudioClip> clips);
     int clipCount() const { return static_cast<int>(clips_.size()); }
@@ -79,6 +84,14 @@ public:
 
 private:
     enum class Phase { Stopped, Loading, Seeking, Running };
+    struct Parts {
+        GstElement* playbin = nullptr;
+        GstElement* audioSink = nullptr;  // the playbin's
+        std::string failure;
+    };
+    // GStreamer started and the playbin made: the slow part, which prepare
+    // does on a thread of its own.
+    static Parts makeParts();
 
     bool ensurePipeline();
     void startStretch(int first);
@@ -95,6 +108,7 @@ private:
 
     GstElement* playbin_ = nullptr;
     GstElement* audioSink_ = nullptr;  // the playbin's, to see what output it found
+    std::future<Parts> preparing_;
     unsigned busWatch_ = 0;
     unsigned tick_ = 0;
     std::vector<AudioClip> clips_;

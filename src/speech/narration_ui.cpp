@@ -32,6 +32,7 @@ void NarrationController::openBook(const std::string& bookFolder, const std::str
     spinePlayed_ = clip_ = -1;
     kept_.reset();
     keptCaret_.reset();
+    if (!overlays_.overlayOf.empty()) player_.prepare();
     narrationplace::NarrationPlace place;
     if (narrationplace::readNarrationPlace(bookFolder_, place) && place.spine < static_cast<int>(spine_.size()))
         kept_ = place;
