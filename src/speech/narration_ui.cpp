@@ -181,6 +181,12 @@ void NarrationController::documentCompleted() {
         playFrom(0);
         return;
     }
+    if (state_ == State::Playing && spine == spinePlayed_) {
+        // The chapter shown again (reloaded for a new zoom, say): the voice
+        // goes on, and the new document gets the highlight.
+        if (clip_ >= 0) highlight(shown.ids[static_cast<size_t>(clip_)]);
+        return;
+    }
     // A jump: on from where it landed.
     const int landed = view_.firstIdFromCaret(shown.ids);
     if (landed < 0) {

@@ -17,13 +17,16 @@
 // - previousClip/nextClip ("Frase precedente/successiva"), faster/slower
 //   ("Più veloce/Più lento") and escapeStructure ("Esci dalla struttura")
 //   act while it plays;
+// - jumpStarted() is called for every jump asked for (the tree, F6/F7, Vai
+//   a pagina, Vai a pagina stampata, a link, a bookmark, Torna indietro),
+//   also one inside the chapter shown: while the voice plays, it falls
+//   silent until the landing;
 // - documentCompleted() is called from the view's completion handler, after
 //   the landing, for every document shown: a chapter that the narration
 //   asked for (NarrationOwner::showChapter) is played from its first clip,
-//   any other document (a jump: the tree, F6/F7, Vai a pagina, a link, a
-//   bookmark) from the first clip at or after the landing;
-// - jumpStarted() is called when a jump is asked for while it plays, so
-//   that the old chapter falls silent while the new one loads.
+//   after a jump the voice goes on from the first clip at or after the
+//   landing, and the chapter playing shown again (a reload for a new zoom)
+//   only gets its highlight back while the voice goes on.
 #pragma once
 
 #include <map>

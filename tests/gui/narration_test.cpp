@@ -313,21 +313,39 @@ TEST_F(NarrationTest, NextPreviousAndTheSpeed) {
     narration_->pause();
 }
 
-// A jump while playing (here into chapter 2, landed on p3): the voice goes
-// on from the first clip at or after the landing.
+// A jump while playing goes on from the first clip at or after its
+// landing; the chapter playing shown again with no jump (reloaded) keeps
+// the voice where it is.
 TEST_F(NarrationTest, AJumpGoesOnFromWhereItLands) {
-    open(fixture::narratedBook(2, 5, kClip));
-    narration_->toggle();
-    ASSERT_EQ(watch(2).back().id, "p2");
-    narration_->jumpStarted();
-    owner_.show(1, "p3");
-    const std::vector<Change> changes = watch(2);
-    ASSERT_EQ(changes.size(), 2u);
-    EXPECT_EQ(changes[0].chapter, 1);
-    EXPECT_EQ(changes[0].id, "p3");
-    EXPECT_EQ(changes[1].id, "p4");
-    EXPECT_NEAR(changes[1].at - changes[0].at, kClip, kTolerance);
-    narration_->pause();
+    struct Case {
+        const char* what;
+        bool jump;
+        int chapter;
+        const char* landOn;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"into the next chapter", true, 1, "p3", {"2:p3", "2:p4"}},
+        {"inside the chapter", true, 0, "p5", {"1:p5", "2:p1"}},
+        // The highlight comes back on the reloaded p2, and p3 follows.
+        {"the chapter shown again", false, 0, "p1", {"1:p2", "1:p3"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(home() / "Libro.epub");
+        open(fixture::narratedBook(2, 5, kClip));
+        narration_->toggle();
+        ASSERT_EQ(watch(2).back().id, "p2") << c.what;
+        if (c.jump) narration_->jumpStarted();
+        owner_.show(c.chapter, c.landOn);
+        const std::vector<Change> changes = watch(2, 2000, "p2");
+        std::vector<std::string> heard;
+        for (const Change& change : changes) heard.push_back(std::to_string(change.chapter + 1) + ":" + change.id);
+        EXPECT_EQ(heard, c.heard) << c.what;
+        if (changes.size() == 2 && c.jump) {
+            EXPECT_NEAR(changes[1].at - changes[0].at, kClip, kTolerance) << c.what;
+        }
+        narration_->pause();
+    }
 }
 
 // Closed while playing and reopened where the reading position lands: F8
