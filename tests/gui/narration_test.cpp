@@ -313,6 +313,35 @@ TEST_F(NarrationTest, NextPreviousAndTheSpeed) {
     narration_->pause();
 }
 
+// A list (p2, p3) is left for the clip after it with "Esci dalla
+// struttura"; a page number (p5) is skipped unless the settings read them.
+TEST_F(NarrationTest, StructuresAreEscapedAndPageNumbersSkipped) {
+    fixture::Book book = fixture::narratedBook(1, 6, kClip);
+    auto par = [](int p, const std::string& type = {}) {
+        return fixture::smilPar("../Text/cap1.xhtml#p" + std::to_string(p), "cap1.wav",
+                                std::to_string((p - 1) * kClip) + "ms", std::to_string(p * kClip) + "ms", type);
+    };
+    book.chapters[0].overlay = fixture::smilDocument(par(1) + "<seq epub:type=\"list\">" + par(2) + par(3) +
+                                                     "</seq>" + par(4) + par(5, "pagebreak") + par(6));
+    open(book);
+    narration_->toggle();
+    ASSERT_EQ(nextId(), "p1");
+    EXPECT_FALSE(narration_->escapeStructure()) << "p1 is in no table, list or figure";
+    ASSERT_EQ(nextId("p1"), "p2");
+    EXPECT_TRUE(narration_->escapeStructure());
+    std::vector<std::string> heard;
+    for (const Change& c : watch(2, 2000, "p2")) heard.push_back(c.id);
+    EXPECT_EQ(heard, (std::vector<std::string>{"p4", "p6"}));
+    narration_->pause();
+
+    narration_->setSkipping({true, false});
+    view_->landOnId("p4");
+    narration_->toggle();
+    heard.clear();
+    for (const Change& c : watch(3)) heard.push_back(c.id);
+    EXPECT_EQ(heard, (std::vector<std::string>{"p4", "p5", "p6"}));
+}
+
 // A jump while playing goes on from the first clip at or after its
 // landing; the chapter playing shown again with no jump (reloaded) keeps
 // the voice where it is.
