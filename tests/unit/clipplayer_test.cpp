@@ -82,8 +82,9 @@ protected:
     Clock::time_point start_;
 };
 
-// Clips of one file back to back, clips of a second file, and a clip
-// further on in the first (reached by a seek): each reported once, in
+// Clips of one file back to back, clips of a second file, a clip further
+// on in the first (the file loaded again) and one a little after it
+// (reached by a seek): each reported once, in
 // order, and within the stretch of one file each at its time.
 TEST_F(ClipPlayerTest, ClipsPlayInOrderEachReportedAsItBegins) {
     const std::string a = audio("a.wav", 3000), b = audio("b.wav", 1000);
@@ -92,12 +93,13 @@ TEST_F(ClipPlayerTest, ClipsPlayInOrderEachReportedAsItBegins) {
                       {a, ms(800), ms(1300)},
                       {b, ms(0), ms(300)},
                       {b, ms(300), std::nullopt},  // to the end of b: 700 ms
-                      {a, ms(2500), ms(2800)}});
+                      {a, ms(2500), ms(2800)},
+                      {a, ms(2900), ms(3000)}});  // 100 ms of a left out: a seek in the file loaded
     play();
     ASSERT_TRUE(runUntil([&] { return finished_ || !failures_.empty(); })) << reports_.size();
     ASSERT_TRUE(failures_.empty()) << failures_.front();
-    ASSERT_EQ(reports_.size(), 6u);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(reports_[static_cast<size_t>(i)].clip, i);
+    ASSERT_EQ(reports_.size(), 7u);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(reports_[static_cast<size_t>(i)].clip, i);
     // Within a stretch, each start at its offset from the stretch's first.
     const std::pair<int, double> due[] = {{1, 400}, {2, 800}};
     for (const auto& [clip, offset] : due)
@@ -106,6 +108,8 @@ TEST_F(ClipPlayerTest, ClipsPlayInOrderEachReportedAsItBegins) {
     // Each stretch plays out whole before the next begins.
     EXPECT_GE(reports_[3].at - reports_[2].at, 500 - kTolerance);
     EXPECT_GE(reports_[5].at - reports_[4].at, 700 - kTolerance);
+    // What lies between two clips of a file is not heard.
+    EXPECT_NEAR(reports_[6].at - reports_[5].at, 300, kTolerance);
     EXPECT_EQ(player_.currentClip(), -1);  // stopped at the end
 }
 
