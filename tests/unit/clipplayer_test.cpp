@@ -113,6 +113,47 @@ TEST_F(ClipPlayerTest, ClipsPlayInOrderEachReportedAsItBegins) {
     EXPECT_EQ(player_.currentClip(), -1);  // stopped at the end
 }
 
+// Encodes a WAV file with a GStreamer pipeline ending in `encoder`; false
+// when it cannot.
+bool encode(const std::string& wav, const std::string& out, const std::string& encoder) {
+    const std::string description = "filesrc location=\"" + wav + "\" ! wavparse ! audioconvert ! audioresample ! " +
+                                    encoder + " ! filesink location=\"" + out + "\"";
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
+    if (error) g_error_free(error);
+    if (!pipeline) return false;
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* end = gst_bus_timed_pop_filtered(bus, 20 * GST_SECOND,
+                                                 static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool done = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+    if (end) gst_message_unref(end);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return done;
+}
+
+// The formats books are made with: MP3 and AAC in MP4, each clip at its time.
+TEST_F(ClipPlayerTest, MP3AndAACPlay) {
+    const std::string wav = audio("voce.wav", 2000);
+    const std::pair<const char*, const char*> formats[] = {
+        {"voce.mp3", "lamemp3enc"},
+        {"voce.m4a", "avenc_aac ! mp4mux"},
+    };
+    for (const auto& [name, encoder] : formats) {
+        const std::string file = folder_ / name;
+        ASSERT_TRUE(encode(wav, file, encoder)) << name;
+        player_.setClips({{file, ms(200), ms(700)}, {file, ms(700), ms(1200)}, {file, ms(1200), ms(1500)}});
+        play();
+        ASSERT_TRUE(runUntil([&] { return finished_ || !failures_.empty(); })) << name;
+        ASSERT_TRUE(failures_.empty()) << name << ": " << failures_.front();
+        ASSERT_EQ(reports_.size(), 3u) << name;
+        EXPECT_NEAR(reports_[1].at - reports_[0].at, 500, kTolerance) << name;
+        EXPECT_NEAR(reports_[2].at - reports_[0].at, 1000, kTolerance) << name;
+    }
+}
+
 TEST_F(ClipPlayerTest, PlayingStartsAtTheClipAskedFor) {
     const std::string a = audio("a.wav", 2000);
     player_.setClips({{a, ms(0), ms(500)}, {a, ms(500), ms(1000)}, {a, ms(1000), ms(1400)}});
