@@ -13,7 +13,6 @@
 #include "platform/messages_ui.h"
 #include "platform/registry.h"
 #include "platform/wxtext.h"
-#include "search/searchinbookform_ui.h"
 #include "shell/infoform_ui.h"
 #include "shell/jawsscripts.h"
 #include "shell/program_ui.h"
@@ -185,9 +184,6 @@ void TMainForm::openBook(const std::string& folder) {
     record.Newbook = false;
     record.ReadDate = nowAsReadDate();
     saveLibraryFile(libRecordList, libraryFilePath());
-
-    // Hits of another book can no longer be chosen.
-    windows_->SearchInBookForm->clearSearch();
     TShowBookForm* book = windows_->ShowBookForm;
     book->titlebook = record.Title;
     book->epubFolder = folder;

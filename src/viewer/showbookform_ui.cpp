@@ -20,6 +20,7 @@
 #include "search/bookmarks.h"
 #include "search/noteform_ui.h"
 #include "search/notes.h"
+#include "search/searchinbookform_ui.h"
 #include "shell/program_ui.h"
 #include "viewer/booklinks.h"
 #include "viewer/chaptermeasurer_ui.h"
@@ -149,6 +150,8 @@ void TShowBookForm::FormShow() {
     book = std::make_unique<BookModel>();
     place.openBook();
     showTree(false);
+    // Hits of another book can no longer be chosen.
+    windows_.SearchInBookForm->clearSearch();
 
     const epub::FillIndexResult read =
         epub::FillIndex(epubFolder, XmlScanner1, book->MySpineList, book->MyIndexList, epubfolderdoc);
