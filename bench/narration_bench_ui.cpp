@@ -11,6 +11,7 @@
 
 #include <gst/gst.h>
 
+#include "epub/chapterprep.h"
 #include "epub/package.h"
 #include "platform/fileio.h"
 #include "speech/narration_ui.h"
@@ -58,7 +59,7 @@ void body(const std::filesystem::path& home) {
         v.landOnFirstText();
         loaded = true;
     });
-    view->NavigateHref(packageFolder, "Text/cap1.xhtml");
+    view->Navigate(chapterprep::chapterFilePath(packageFolder, "Text/cap1.xhtml"));
     while (!loaded) bench::dispatch();
     view->SetFocus();
 

@@ -20,7 +20,9 @@
 //   is hidden from the screen reader, and the view is Busy() while the
 //   accessible objects are being made;
 // - reloadDocument() reloads from the file, dropping every change made in
-//   memory, reports no completion, and has finished when it returns;
+//   memory, reports no completion, and has finished when it returns; while
+//   it waits, as while a script's answer is waited for, only timers and the
+//   engine's own work run;
 // - every operation is safe while a load is in progress or before the
 //   first navigation (reads give their "unreadable" value, changes do
 //   nothing, nothing waits) and when the element asked for does not exist.
@@ -28,6 +30,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -88,14 +91,11 @@ public:
     void setReaderStyle(const stylesheet::ReaderStyle& style);
     const stylesheet::ReaderStyle& readerStyle() const { return readerStyle_; }
 
-    // Starts loading a file (a plain path, not URL-encoded), then brings the
-    // element with the id (or anchor name) `fragment` into view, if given.
+    // Starts loading a file (a plain path, not URL-encoded); where the
+    // reader lands in it is the caller's landing to make once it completes.
     // A file that is missing (or no regular file) is shown as a page saying
     // so, which completes like any document.
-    void Navigate(std::string_view filePath, std::string_view fragment = {});
-    // The same for a book href (URL form, optionally with "#fragment")
-    // relative to the package folder.
-    void NavigateHref(std::string_view packageFolder, std::string_view href);
+    void Navigate(std::string_view filePath);
     bool Busy() const;
     // Reloads the document from its file; see the contract above.
     void reloadDocument();
@@ -138,12 +138,6 @@ public:
     // Document operations.
     Element getElementById(std::string_view id);
     bool removeNode(Element element);      // with its content
-    std::optional<int> offsetTop(Element element);
-    std::string innerText(Element element);
-    int bodyAllCount();                    // 0 when unreadable
-    Element bodyAllItem(int index);
-    std::optional<int> bodyScrollHeight();
-    void scrollTo(int x, int y);  // as far as the document goes
     // Blank space at the end, so that the document is height pixels high:
     // a chapter counted as whole pages can show each of them.
     void extendTo(int height);
@@ -216,11 +210,12 @@ public:
 private:
     std::optional<json::Value> call(std::string_view operation, const std::string& jsonArgs,
                                     bool evenWhenBusy = false);
+    // Runs timers and the engine's own work (its answers, its loads) until
+    // done or the time is out; user input and queued events wait.
+    void waitUntil(const std::function<bool()>& done, std::chrono::seconds timeout);
     Element elementFrom(const std::optional<json::Value>& answer);
     // The answer as a whole number, or `unreadable` when there is none.
     int intAnswer(std::string_view operation, const std::string& jsonArgs, int unreadable);
-    // The answer when it is a number.
-    std::optional<int> numberAnswer(std::string_view operation, const std::string& jsonArgs);
     // An operation on an element of the document shown: nothing for an
     // element of another document.
     std::optional<json::Value> callOn(Element element, std::string_view operation);
@@ -254,9 +249,9 @@ private:
     std::function<void(HtmlView&, ViewKey&)> onKey_;
     std::function<void(HtmlView&, const std::string&)> onLink_;
     std::string expectedUrl_;       // URL of the navigation under way
-    std::string pendingFragment_;
     bool navigating_ = false;
     bool reloading_ = false;
+    bool reloaded_ = false;         // the reload waited for has loaded
     bool lateReload_ = false;       // a reload given up on, whose end is still to come
     bool focusWhenActive_ = false;  // the focus waits for the window to activate
     bool completeWhenActive_ = false;  // so does the completion of a document loaded

@@ -5,6 +5,7 @@
 #include "harness.h"
 
 #include "books.h"
+#include "epub/chapterprep.h"
 #include "epub/package.h"
 #include "platform/colours.h"
 #include "platform/fileio.h"
@@ -55,7 +56,7 @@ struct Owner : speech::NarrationOwner {
     void show(int s, const std::string& id) {
         shown = s;
         landOn = id;
-        view->NavigateHref(packageFolder, spine[static_cast<size_t>(s)]);
+        view->Navigate(chapterprep::chapterFilePath(packageFolder, spine[static_cast<size_t>(s)]));
     }
 };
 

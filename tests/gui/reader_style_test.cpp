@@ -10,7 +10,6 @@
 #include "readingwindow.h"
 #include "platform/fileio.h"
 #include "platform/json.h"
-#include "shell/optionform_ui.h"
 #include "viewer/readingposition.h"
 #include "viewer/stylesheet.h"
 
@@ -177,10 +176,10 @@ protected:
     // The zoom one "Aumenta font" above `from`, its chapter reloaded and its
     // pages counted again.
     void zoomTo(TShowBookForm& form, int from) {
-        TOptionForm& options = *windows_->OptionForm;
-        options.setZoom(from);
+        ReaderSettings& settings = windows_->settings;
+        settings.zoom = from;
         gui::pressKey(form.EmbeddedWB1, WXK_F12);
-        ASSERT_TRUE(gui::waitFor([&] { return options.zoom() == from + 10; }));
+        ASSERT_TRUE(gui::waitFor([&] { return settings.zoom == from + 10; }));
         ASSERT_TRUE(paginated(form));
     }
 };
@@ -197,9 +196,9 @@ TEST_F(ReaderStyle, EverySchemeAndZoomReachEveryTextOfABookWithAStyleOfItsOwn) {
     startProgram();
     for (const Scheme& scheme : schemes) {
         SCOPED_TRACE("scheme " + std::to_string(schemeNumber(scheme.color)));
-        TOptionForm& options = *windows_->OptionForm;
-        options.setColor(scheme.color);
-        options.setZoom(100);
+        ReaderSettings& settings = windows_->settings;
+        settings.color = scheme.color;
+        settings.zoom = 100;
         // Every scheme starts at the first chapter, not where the last left.
         std::filesystem::remove(readingposition::readingPositionPath(bookFolder().string()));
         read([&](TShowBookForm& form) {
@@ -235,8 +234,8 @@ TEST_F(ReaderStyle, EverySchemeAndZoomReachEveryTextOfABookWithAStyleOfItsOwn) {
             const Probe next = probe(form);
             expectSchemeColours(next, scheme);
             EXPECT_LE(next.width, next.viewWidth);
-            EXPECT_EQ(form.EmbeddedWB1->bodyScrollHeight(), form.book->MyChapterList.Get(1).totalSize);
-            EXPECT_GT(form.book->MyChapterList.Get(1).totalSize, 2 * form.pageHeight());
+            EXPECT_EQ(documentHeight(form), form.pages.MyChapterList.Get(1).totalSize);
+            EXPECT_GT(form.pages.MyChapterList.Get(1).totalSize, 2 * form.pageHeight());
         });
         // The book's style sheet file stays as it always was.
         EXPECT_EQ(fileio::readWholeFile(packageFolder() / "Text" / "ravelund.css"),
