@@ -176,7 +176,7 @@ Preparation setUTF8(std::string_view packageFolder, const std::vector<std::strin
 
 Preparation setUTF8(std::string_view packageFolder, const std::vector<std::string>& spineHrefs,
                     TextEncoding& lastReadEncoding) {
-    mathspeech::Engine engine;
+    mathspeech::Engine engine{mathspeech::Engine::InHelper{}};
     return setUTF8(packageFolder, spineHrefs, lastReadEncoding, engine);
 }
 

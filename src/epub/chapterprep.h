@@ -86,7 +86,7 @@ struct Preparation {
 // engine starts only for the first formula that needs it.
 Preparation setUTF8(std::string_view packageFolder, const std::vector<std::string>& spineHrefs,
                     TextEncoding& lastReadEncoding, mathspeech::Engine& engine);
-// The same with the engine that lies beside the program.
+// The same with the engine beside the program, run by its helper program.
 Preparation setUTF8(std::string_view packageFolder, const std::vector<std::string>& spineHrefs,
                     TextEncoding& lastReadEncoding);
 

@@ -3,9 +3,17 @@
 #include "platform/fileio.h"
 #include "platform/json.h"
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <jsc/jsc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace mathspeech {
 namespace {
@@ -55,10 +63,40 @@ std::string programFolder() {
     return fileio::fromPath((program.parent_path() / RAVELUND_SRE_FOLDER).lexically_normal());
 }
 
+std::string helperProgram() {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return fileio::fromPath((program.parent_path() / RAVELUND_HELPER_FOLDER / "ravelund-mathspeech").lexically_normal());
+}
+
 Engine::Engine(std::string folder) : folder_(std::move(folder)) {}
+
+Engine::Engine(InHelper helper) : helper_(std::move(helper.program)) {}
 
 Engine::~Engine() {
     if (context_) g_object_unref(context_);
+    if (toHelper_ >= 0) ::close(toHelper_);
+    if (fromHelper_) std::fclose(static_cast<FILE*>(fromHelper_));
+    if (helperPid_ > 0) {
+        int status = 0;
+        ::waitpid(helperPid_, &status, 0);
+    }
+}
+
+std::optional<std::string> Engine::ask(std::string_view method, const std::string& argument) {
+    if (!fromHelper_) return std::nullopt;
+    const std::string request = "[" + json::quote(method) + "," + argument + "]\n";
+    // A helper gone makes the write fail, not the program end.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (::write(toHelper_, request.data(), request.size()) != static_cast<ssize_t>(request.size())) return std::nullopt;
+    char* line = nullptr;
+    size_t capacity = 0;
+    const ssize_t length = ::getline(&line, &capacity, static_cast<FILE*>(fromHelper_));
+    std::optional<json::Value> answer = length > 0 ? json::parse(std::string_view(line, length)) : std::nullopt;
+    std::free(line);
+    if (!answer || answer->kind != json::Value::Kind::String) return std::nullopt;
+    return answer->string;
 }
 
 bool Engine::available() { return load(); }
@@ -67,6 +105,39 @@ bool Engine::load() {
     if (tried_) return ready_;
     tried_ = true;
     std::error_code ec;
+    if (!helper_.empty()) {
+        int in[2], out[2];
+        if (::pipe(in) != 0) return false;
+        if (::pipe(out) != 0) {
+            ::close(in[0]);
+            ::close(in[1]);
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        // The helper runs the engine lying beside this program.
+        std::string folder = programFolder();
+        char* argv[] = {helper_.data(), folder.data(), nullptr};
+        pid_t pid = -1;
+        const int failed = posix_spawn(&pid, helper_.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        if (failed) {
+            ::close(in[1]);
+            ::close(out[0]);
+            return false;
+        }
+        helperPid_ = pid;
+        toHelper_ = in[1];
+        fromHelper_ = ::fdopen(out[0], "r");
+        ready_ = fromHelper_ && ask("available", "null") == "true";
+        return ready_;
+    }
     if (folder_.empty() || !std::filesystem::is_regular_file(fileio::toPath(folder_) / "sre.js", ec)) return false;
     context_ = jsc_context_new();
     auto* reader = new Reader{fileio::toPath(folder_).lexically_normal()};
@@ -87,6 +158,7 @@ bool Engine::load() {
 
 std::optional<std::string> Engine::call(std::string_view method, const std::string& argument) {
     if (!load()) return std::nullopt;
+    if (!helper_.empty()) return ask(method, argument);
     const std::string script = "(function () { var words = __ravelundMath." + std::string(method) + "(" +
                                argument + "); __ravelundDrain(); return typeof words === 'string' ? words : null; })()";
     return evaluate(context_, script);
@@ -114,7 +186,7 @@ std::optional<std::string> Engine::step(Step direction) {
         case Step::Left: key = 37; break;
         case Step::Right: key = 39; break;
     }
-    std::optional<std::string> words = call("move", std::to_string(key));
+    std::optional<std::string> words = call(helper_.empty() ? "move" : "step", std::to_string(key));
     if (words && words->empty()) return std::nullopt;
     return words;
 }

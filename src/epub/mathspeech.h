@@ -23,12 +23,24 @@ std::string programFolder();
 // Left and Right to the part before and after.
 enum class Step { Down, Up, Left, Right };
 
+// The helper program beside the running program that runs the engine in a
+// process of its own (ravelund-mathspeech, in libexec like the measuring
+// process): a JavaScriptCore context in a process that shows web views keeps
+// the views' documents from completing.
+std::string helperProgram();
+
 class Engine {
 public:
     // Loads the engine and its rules from the folder; the first use waits for
     // it (a few hundred milliseconds). A folder without the engine gives an
     // engine that is not available.
     explicit Engine(std::string folder = programFolder());
+    // The same engine run by the helper program, which is started at the
+    // first use and ended with this; not available when it cannot be run.
+    struct InHelper {
+        std::string program = helperProgram();
+    };
+    explicit Engine(InHelper helper);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -51,7 +63,14 @@ private:
     // JavaScript literal); its text answer.
     std::optional<std::string> call(std::string_view method, const std::string& argument);
 
+    // One request to the helper and its answer.
+    std::optional<std::string> ask(std::string_view method, const std::string& argument);
+
     std::string folder_;
+    std::string helper_;     // the helper program, when the engine runs there
+    int toHelper_ = -1;      // its standard input
+    void* fromHelper_ = nullptr;  // its standard output (a FILE)
+    int helperPid_ = -1;
     JSCContext* context_ = nullptr;
     bool tried_ = false;
     bool ready_ = false;

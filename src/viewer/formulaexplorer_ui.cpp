@@ -13,7 +13,7 @@ FormulaExplorer::~FormulaExplorer() = default;
 bool FormulaExplorer::start() {
     const std::optional<HtmlView::Formula> formula = view_.formulaAtCaret();
     if (!formula) return false;
-    if (!engine_) engine_ = std::make_unique<mathspeech::Engine>();
+    if (!engine_) engine_ = std::make_unique<mathspeech::Engine>(mathspeech::Engine::InHelper{});
     const std::optional<std::string> words = engine_->walk(formula->mathml);
     if (!words) return false;
     element_ = formula->element;
