@@ -8,6 +8,7 @@
 #include "platform/textconv.h"
 
 #include <filesystem>
+#include <map>
 
 namespace chapterprep {
 namespace {
@@ -123,12 +124,17 @@ Preparation setUTF8(std::string_view packageFolder, const std::vector<std::strin
     if (textDone && formulasDone) return result;
 
     bool engineMissed = false;
+    // A book says the same small formulas (x, n, x squared) again and again:
+    // each is spoken once.
+    std::map<std::string, std::optional<std::string>, std::less<>> spoken;
     const formulas::Speaker speaker = [&](std::string_view mathml) -> std::optional<std::string> {
         if (!engine.available()) {
             engineMissed = true;
             return std::string();
         }
-        return engine.speak(mathml);
+        const auto known = spoken.find(mathml);
+        if (known != spoken.end()) return known->second;
+        return spoken.emplace(std::string(mathml), engine.speak(mathml)).first->second;
     };
     for (const std::string& href : spineHrefs) {
         const std::filesystem::path file = fileio::toPath(chapterFilePath(packageFolder, href));

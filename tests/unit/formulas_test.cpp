@@ -98,6 +98,18 @@ TEST(MathSpeech, AnEngineThatIsNotThereSpeaksNothing) {
     EXPECT_FALSE(missing.walk(math("<mi>x</mi>")));
 }
 
+TEST(MathSpeech, TheHelperProcessSpeaksAsTheEngineDoes) {
+    mathspeech::Engine helper{mathspeech::Engine::InHelper{}};
+    ASSERT_TRUE(helper.available()) << mathspeech::helperProgram();
+    const std::string fraction = math("<mfrac><mi>a</mi><mi>b</mi></mfrac>");
+    EXPECT_EQ(helper.speak(fraction), engine().speak(fraction));
+    EXPECT_EQ(helper.speak("<math><mfrac><mi>a</mi></math>"), std::nullopt) << "ill-formed";
+    EXPECT_EQ(helper.walk(fraction).value_or(""), "a fratto b");
+    EXPECT_EQ(helper.step(mathspeech::Step::Down).value_or(""), "numeratore a");
+    TestFolder empty;
+    EXPECT_FALSE(mathspeech::Engine(mathspeech::Engine::InHelper{empty / "ravelund-mathspeech"}).available());
+}
+
 TEST(Formulas, FoundWhereverTheChapterHasThem) {
     struct Case {
         const char* what;
