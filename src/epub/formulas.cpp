@@ -180,6 +180,9 @@ std::vector<Formula> findFormulas(std::string_view text) {
         if (tag.start >= text.size()) break;
         at = tag.end > tag.start ? tag.end : tag.start + 1;
         if (tag.closing || !isFormulaName(tag.name) || text[tag.end - 1] != '>') continue;
+        // A quote left open runs over markup: no tag a browser would read as
+        // one, and no place for a label.
+        if (text.substr(tag.start + 1, tag.end - tag.start - 1).find('<') != std::string_view::npos) continue;
         Formula formula;
         formula.start = tag.start;
         formula.startTagEnd = tag.end - 1;

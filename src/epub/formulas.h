@@ -24,7 +24,8 @@ struct Formula {
 
 // Every formula of a text whose markup is ASCII (UTF-8 or a single-byte
 // code page), in document order, outside comments, CDATA and processing
-// instructions. A formula inside another is part of it. Never throws.
+// instructions; not one whose start tag runs over other markup (a quote
+// left open). A formula inside another is part of it. Never throws.
 std::vector<Formula> findFormulas(std::string_view text);
 
 // The words the book gives a formula in its start tag: its aria-label, else
