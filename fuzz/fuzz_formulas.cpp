@@ -1,5 +1,6 @@
 // The formulas of any chapter bytes found and labelled, with a speaker that
-// answers, cannot read (every third formula) or is missing.
+// answers, cannot read (a third of the formulas, always the same) or is
+// missing.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,9 +12,8 @@ using fuzzsupport::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view chapter(reinterpret_cast<const char*>(data), size);
-    int asked = 0;
-    const formulas::Speaker speaker = [&](std::string_view mathml) -> std::optional<std::string> {
-        if (++asked % 3 == 0) return std::nullopt;
+    const formulas::Speaker speaker = [](std::string_view mathml) -> std::optional<std::string> {
+        if (mathml.size() % 3 == 0) return std::nullopt;
         return "parole \"" + std::to_string(mathml.size()) + "\" & <altre>";
     };
     for (const formulas::Speaker& s : {speaker, formulas::Speaker()}) {

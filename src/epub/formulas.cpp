@@ -144,14 +144,10 @@ Labelled labelText(std::string_view text, const Speaker& speaker) {
     result.formulas = static_cast<int>(found.size());
     size_t copied = 0;
     for (const Formula& formula : found) {
-        // A label of the book's own is the formula's accessible name already
-        // (and a second one would make the chapter ill-formed).
-        bool labelledByBook = false;
-        scanParts(formula.startTag, [&](const epub::TXmlParser& p) {
-            labelledByBook = p.CurAttr().IndexOf("aria-label") >= 0;
-            return false;
-        });
-        if (labelledByBook) continue;
+        // A label of the book's own is the formula's accessible name already,
+        // and a second one would make the chapter ill-formed: the name
+        // anywhere in the start tag counts, however the tag reads.
+        if (formula.startTag.find("aria-label") != std::string::npos) continue;
         std::string words = bookWords(formula.startTag);
         if (words.empty() && speaker) {
             const std::optional<std::string> spoken = speaker(formula.mathml);
@@ -248,7 +244,13 @@ Labelled labelFormulas(std::string_view fileBytes, const Speaker& speaker) {
         return result;
     }
     const bool bigEndian = encoding == TextEncoding::Utf16BE;
-    Labelled result = labelText(text::utf16ToUtf8(text::utf16FromBytes(body, bigEndian)), speaker);
+    const std::u16string units = text::utf16FromBytes(body, bigEndian);
+    const std::string utf8 = text::utf16ToUtf8(units);
+    // Labels go in through UTF-8: a chapter whose UTF-16 would not come back
+    // the same (a lone surrogate) is left as it is.
+    const bool faithful = text::utf8ToUtf16(utf8) == units;
+    Labelled result = labelText(utf8, faithful ? speaker : Speaker());
+    if (!faithful) result.labelled = 0;
     if (result.labelled == 0) {
         result.bytes = std::string(fileBytes);
         return result;
