@@ -50,6 +50,11 @@ bool FormulaExplorer::handleKey(ViewKey& key) {
     return true;
 }
 
+void FormulaExplorer::release() {
+    stop();
+    engine_.reset();
+}
+
 void FormulaExplorer::leave() {
     const int element = element_;
     element_ = -1;

@@ -8,7 +8,7 @@
 //   (a message of its own) and nothing else changes;
 // - its key handler first offers every key to handleKey(), and does nothing
 //   more with a key that was taken;
-// - a new document, or the book closed, calls stop().
+// - a new document calls stop(), the book closed release().
 #pragma once
 
 #include <memory>
@@ -38,6 +38,9 @@ public:
     bool handleKey(ViewKey& key);
     // Ends exploring without landing anywhere (the document is going).
     void stop() { element_ = -1; }
+    // The same, and the engine's process (some 140 MB) ends until the next
+    // start(): for the closing of the book.
+    void release();
 
 private:
     void leave();

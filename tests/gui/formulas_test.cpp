@@ -124,6 +124,10 @@ TEST_F(Formulas, ExploringStepsThroughAFractionAndEscGoesBackToReading) {
         viewer::ViewKey down{WXK_DOWN};
         EXPECT_FALSE(explorer.handleKey(down));
         EXPECT_EQ(down.keyCode, WXK_DOWN);
+        // After the book is closed the explorer starts its engine again.
+        explorer.release();
+        ASSERT_TRUE(explorer.start());
+        EXPECT_EQ(landingText(form), kEquationWords);
     });
 }
 
