@@ -291,6 +291,13 @@ void chapterSeeds() {
     seed("chapterprep", "utf16le", href + sep + utf16(kChapter, false));
     seed("chapterprep", "utf16be-odd", href + sep + utf16(kChapter, true) + "x");
     seed("chapterprep", "no-head", "c.xhtml" + sep + "<html><body>\r\nniente\n</body></html>");
+    const std::string formulas =
+        "<html><body><p>a <math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mfrac><mi>x</mi><mn>2</mn></mfrac>"
+        "</math></p><m:math alttext=\"pi\"><m:mi>p</m:mi></m:math><!-- <math> --><math aria-label=\"e\"/>"
+        "<math><mrow><math><mi>y</mi></math></mrow></math><math><mi>z</mi></body></html>";
+    seed("formulas", "mixed", formulas);
+    seed("formulas", "utf16le", utf16(formulas, false));
+    seed("chapterprep", "formulas", "c.xhtml" + sep + formulas);
 }
 
 // A small EPUB as a book's maker writes it: the mimetype stored first, the

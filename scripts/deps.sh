@@ -8,6 +8,7 @@ packages=(
   libzip-dev libgtest-dev googletest
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-plugins-bad
+  nodejs
   clang libclang-rt-14-dev
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi xdotool zip unzip
   orca metacity locales
@@ -17,6 +18,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm fetches Speech Rule Engine at build time; some nodejs packages bring it.
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo

@@ -653,6 +653,18 @@ int HtmlView::firstIdFromCaret(const std::vector<std::string>& ids) {
 
 HtmlView::Landing HtmlView::goToMatch(int n) { return landingFrom(call("focusMatch", "[" + std::to_string(n) + "]")); }
 
+std::optional<HtmlView::Formula> HtmlView::formulaAtCaret() {
+    const auto answer = call("formulaAtCaret", "[]");
+    const json::Value* element = answer ? answer->get("element") : nullptr;
+    const json::Value* mathml = answer ? answer->get("mathml") : nullptr;
+    if (!element || !mathml || element->toInt(-1) < 0) return std::nullopt;
+    return Formula{element->toInt(-1), mathml->string};
+}
+
+HtmlView::Landing HtmlView::showFormulaPart(int element, std::string_view words) {
+    return landingFrom(call("showFormulaPart", "[" + std::to_string(element) + "," + json::quote(words) + "]"));
+}
+
 std::optional<std::vector<std::pair<char16_t, char16_t>>> HtmlView::caseFolding() {
     // Not tied to a document: asked also while one loads.
     const auto answer = call("foldTable", "[]", true);

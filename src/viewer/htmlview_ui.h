@@ -207,6 +207,22 @@ public:
     // landing whose text is empty when there is no such anchor.
     Landing goToMatch(int n);
 
+    // Formulas (MathML). Each carries its spoken words as its aria-label
+    // from the chapter's preparation, which is what the screen reader and
+    // read aloud take. The formula the reader means: the one holding the
+    // caret, else the first in the caret's block, else the first after it
+    // (else the chapter's first); its place as caretElementIndex counts
+    // (landOnElement lands back on it) and its markup. Nothing without one.
+    struct Formula {
+        int element = -1;
+        std::string mathml;
+    };
+    std::optional<Formula> formulaAtCaret();
+    // Tells the screen reader the words of a part of the formula at this
+    // place: a jump marker labelled with them takes the focus before the
+    // formula, the caret left where it is. Any landing removes it.
+    Landing showFormulaPart(int element, std::string_view words);
+
 private:
     std::optional<json::Value> call(std::string_view operation, const std::string& jsonArgs,
                                     bool evenWhenBusy = false);

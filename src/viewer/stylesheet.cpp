@@ -38,7 +38,13 @@ std::string readerStyleSheet(ColourScheme color) {
     const SchemeColours scheme = schemeColours(color);
     const std::string text = "#" + hex(scheme.text);
     const std::string highlight(kHighlight);
-    std::string css;
+    // An EPUB switch shows its MathML case, which the view can show, and
+    // neither its fallback nor its other cases (a picture of the formula
+    // would be heard twice).
+    std::string css = "@namespace epub url(http://www.idpf.org/2007/ops);\n";
+    const std::string mathCase = "epub|case[required-namespace=\"http://www.w3.org/1998/Math/MathML\"]";
+    css += "epub|switch > epub|case:not(" + mathCase + "), epub|switch:has(> " + mathCase +
+           ") > epub|default { display: none !important; }\n";
     css += "html, body { background-color: #" + hex(scheme.background) +
            " !important; background-image: none !important; color: " + text + " !important; }\n";
     css += "body { font-size: 100% !important; }\n";
