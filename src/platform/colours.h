@@ -24,14 +24,20 @@ struct SchemeColours {
     // black.
     std::optional<std::uint32_t> link;
     std::optional<std::uint32_t> visitedLink;
+    // The sentence read aloud: its background and its text, at least 4.5 to
+    // 1 between them and 3 to 1 against the page, so that it stands out by
+    // its lightness and not by its hue alone.
+    std::uint32_t highlight;
+    std::uint32_t highlightText;
 };
 
 constexpr SchemeColours schemeColours(ColourScheme scheme) {
     switch (scheme) {
         case ColourScheme::Black:
-            return {0x000000, 0xFFFFFF, "a:link{color:yellow;} a:visited{color:red;}", 0xFFFF00, 0xFF6666};
-        case ColourScheme::Sepia: return {0xFBF0D9, 0x000000, "", std::nullopt, std::nullopt};
+            return {0x000000, 0xFFFFFF, "a:link{color:yellow;} a:visited{color:red;}", 0xFFFF00, 0xFF6666,
+                    0xFFFF00, 0x000000};
+        case ColourScheme::Sepia: return {0xFBF0D9, 0x000000, "", std::nullopt, std::nullopt, 0x6B3E00, 0xFFFFFF};
         case ColourScheme::White: break;
     }
-    return {0xFFFFFF, 0x000000, "", std::nullopt, std::nullopt};
+    return {0xFFFFFF, 0x000000, "", std::nullopt, std::nullopt, 0x1A4F9C, 0xFFFFFF};
 }

@@ -548,6 +548,19 @@ std::optional<std::string> HtmlView::runScript(std::string_view javascript) {
     return value;
 }
 
+std::optional<json::Value> HtmlView::ask(std::string_view operation, const std::string& jsonArgs) {
+    return call(operation, jsonArgs);
+}
+
+void HtmlView::post(std::string_view operation, const std::string& jsonArgs) {
+    if (!webkit_) return;
+    // A document the page script has not reached yet ignores it.
+    const std::string script = "window.__ravelund && window.__ravelund.call(" + json::quote(operation) + ", " +
+                               jsonArgs + ")";
+    webkit_web_view_evaluate_javascript(webkit_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
 HtmlView::Element HtmlView::elementFrom(const std::optional<json::Value>& answer) {
     const int index = answer ? answer->toInt(-1) : -1;
     return index >= 0 ? Element{document_, index} : Element{};
