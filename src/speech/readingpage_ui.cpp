@@ -1,10 +1,20 @@
 #include "speech/readingpage_ui.h"
 
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/colours.h"
 #include "platform/json.h"
 #include "viewer/htmlview_ui.h"
 
 namespace speech {
 namespace {
+
+std::string cssColour(std::uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
+    return text;
+}
 
 std::string pointArgs(PiecePoint point) {
     return std::to_string(point.piece) + "," + std::to_string(point.offset);
@@ -13,8 +23,10 @@ std::string pointArgs(PiecePoint point) {
 }  // namespace
 
 std::optional<PageText> ViewReadingPage::text(std::optional<ChapterPlace> place) {
+    const SchemeColours colours = schemeColours(view_.readerStyle().color);
     const std::string args =
-        place ? "[[" + std::to_string(place->element) + "," + std::to_string(place->character) + "]]" : "[]";
+        "[" + (place ? "[" + std::to_string(place->element) + "," + std::to_string(place->character) + "]" : "null") +
+        ",[" + json::quote(cssColour(colours.highlight)) + "," + json::quote(cssColour(colours.highlightText)) + "]]";
     const std::optional<json::Value> answer = view_.ask("readAloudText", args);
     if (!answer) return std::nullopt;
     return pageTextFromJson(*answer);

@@ -1,6 +1,6 @@
 // The reading window's view as read aloud's page: the page script's
 // operations of read aloud, one call each; highlights are sent without
-// waiting (HtmlView::post).
+// waiting (HtmlView::post), in the highlight colours of the view's scheme.
 #pragma once
 
 #include "speech/readaloud.h"

@@ -59,10 +59,6 @@ std::string readerStyleSheet(ColourScheme color) {
     if (scheme.visitedLink)
         css += "a:visited:not(" + highlight + ") { color: #" + hex(*scheme.visitedLink) + " !important; }\n";
     css += "a:link *, a:visited *, " + highlight + " * { color: inherit !important; }\n";
-    // The sentence read aloud (its name is the page script's).
-    css += "::highlight(ravelund-reading) { background-color: #" + hex(scheme.highlight) + " !important; color: #" +
-           hex(scheme.highlightText) + " !important; -webkit-text-fill-color: #" + hex(scheme.highlightText) +
-           " !important; }\n";
     css += ":where(body, body *) { max-width: 100% !important; overflow-wrap: anywhere !important;"
            " text-wrap-mode: wrap !important; }\n";
     return css;

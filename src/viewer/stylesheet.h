@@ -35,7 +35,6 @@ struct ReaderStyle {
 //   images and shadows go, its borders take the text colour;
 // - images, drawings, videos and the highlight anchors of a find keep their
 //   own look;
-// - the sentence read aloud in the scheme's highlight colours;
 // - every line wraps within the view, long words and preformatted text
 //   included, and nothing is wider than the view;
 // - the body's size stays at 100%: the views apply the zoom as their text

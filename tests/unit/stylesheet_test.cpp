@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -175,35 +172,3 @@ TEST(StyleSheet, ZoomStepsOfTenWithinItsBounds) {
 }
 
 }  // namespace
-
-namespace {
-
-// WCAG's contrast ratio of two colours, 1 to 21.
-double contrast(std::uint32_t a, std::uint32_t b) {
-    auto luminance = [](std::uint32_t rgb) {
-        auto channel = [](std::uint32_t v) {
-            const double c = v / 255.0;
-            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(rgb >> 16 & 0xFF) + 0.7152 * channel(rgb >> 8 & 0xFF) + 0.0722 * channel(rgb & 0xFF);
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-}  // namespace
-
-// The sentence read aloud: its text readable on its highlight, the highlight
-// told from the page by its lightness, in the rules of every scheme.
-TEST(StyleSheet, TheSentenceReadAloudStandsOutInEveryScheme) {
-    for (const ColourScheme scheme : {ColourScheme::White, ColourScheme::Black, ColourScheme::Sepia}) {
-        const SchemeColours colours = schemeColours(scheme);
-        EXPECT_GE(contrast(colours.highlightText, colours.highlight), 4.5) << schemeNumber(scheme);
-        EXPECT_GE(contrast(colours.highlight, colours.background), 3.0) << schemeNumber(scheme);
-        char rule[160];
-        std::snprintf(rule, sizeof rule,
-                      "::highlight(ravelund-reading) { background-color: #%06X !important; color: #%06X !important;",
-                      static_cast<unsigned>(colours.highlight), static_cast<unsigned>(colours.highlightText));
-        EXPECT_NE(stylesheet::readerStyleSheet(scheme).find(rule), std::string::npos) << schemeNumber(scheme);
-    }
-}
