@@ -335,11 +335,8 @@ void ReadAloud::applySettings(const VoiceSettings& settings) {
     restartAt(sentenceAt(sentences_, at));
 }
 
-std::optional<std::vector<Voice>> ReadAloud::voices() {
-    if (!connect()) {
-        owner_.tellUnavailable();
-        return std::nullopt;
-    }
+std::vector<Voice> ReadAloud::voices() {
+    if (!connect()) return {};
     return voice_->voices();
 }
 

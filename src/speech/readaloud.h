@@ -7,8 +7,7 @@
 //   "Frase precedente"          previousSentence()
 //   "Frase successiva"          nextSentence()
 //   "Più veloce", "Più lento"   faster(), slower()
-//   "Impostazioni voce"         stopForDialog(), voices(), then the dialog
-//                               (speech/voiceform_ui.h) and applySettings()
+//   "Impostazioni voce"         editVoiceSettings() (speech/voiceform_ui.h)
 //   a book opened, closed       openBook(), closeBook()
 //   a navigation started        documentLeaving()
 //   a document completed        documentShown(), after the landing, if any
@@ -126,9 +125,8 @@ public:
     const VoiceSettings& settings() const { return settings_; }
     // New settings from the dialog "Voce", in force at once.
     void applySettings(const VoiceSettings& settings);
-    // The voices offered; nothing when the voice cannot be reached (the
-    // owner has told the reader so).
-    std::optional<std::vector<Voice>> voices();
+    // The voices offered; none when the voice cannot be reached.
+    std::vector<Voice> voices();
 
     bool reading() const { return state_ != State::Idle; }
 

@@ -5,16 +5,10 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <deque>
-#include <fcntl.h>
-#include <filesystem>
 #include <functional>
 #include <mutex>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <vector>
 
 #include <libspeechd.h>
@@ -22,9 +16,8 @@
 #include "fakepage.h"
 #include "speech/readaloud.h"
 #include "speech/speechdispatcher.h"
+#include "speechserver.h"
 #include "testfolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -65,62 +58,12 @@ private:
 
 class PrivateSpeechDispatcher : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const std::filesystem::path conf = folder_.path() / "conf", home = folder_.path() / "home";
-        writeFile(conf / "speechd.conf",
-                  "AudioOutputMethod \"libao\"\n"
-                  "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
-                  "DefaultModule espeak-ng\nDefaultLanguage \"it\"\n");
-        std::filesystem::create_directories(conf / "modules");
-        std::filesystem::copy_file("/etc/speech-dispatcher/modules/espeak-ng.conf", conf / "modules" / "espeak-ng.conf");
-        writeFile(home / ".libao", "default_driver=null\n");
-        std::filesystem::create_directories(folder_.path() / "log");
-        socket_ = (folder_.path() / "speechd.sock").string();
-        const std::string homeVariable = "HOME=" + home.string();
-        const std::string logs = (folder_.path() / "log").string();
-        const std::string confFolder = conf.string();
-        std::vector<std::string> args = {"speech-dispatcher", "-s", "-t", "0", "-c", "unix_socket", "-S", socket_,
-                                         "-C", confFolder, "-L", logs};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = {homeVariable};
-        for (char** e = environ; *e; ++e)
-            if (std::string_view(*e).rfind("HOME=", 0) != 0) env.push_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        // Its own log, not the test's output.
-        posix_spawn_file_actions_t output;
-        posix_spawn_file_actions_init(&output);
-        const std::string logFile = (folder_.path() / "log" / "output.txt").string();
-        posix_spawn_file_actions_addopen(&output, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&output, 1, 2);
-        const int spawned = posix_spawnp(&server_, "speech-dispatcher", &output, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&output);
-        ASSERT_EQ(spawned, 0)
-            << "speech-dispatcher is installed by scripts/deps.sh";
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!std::filesystem::exists(socket_) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
-        ASSERT_TRUE(std::filesystem::exists(socket_)) << "the private speech-dispatcher did not start";
-        ::setenv("SPEECHD_ADDRESS", ("unix_socket:" + socket_).c_str(), 1);
-    }
-
-    void TearDown() override {
-        ::unsetenv("SPEECHD_ADDRESS");
-        if (server_ > 0) {
-            ::kill(server_, SIGTERM);
-            int status = 0;
-            ::waitpid(server_, &status, 0);
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(server_.running()) << server_.error(); }
 
     std::unique_ptr<speech::SpeechService> connect() { return speech::connectSpeechDispatcher(loop_.post()); }
 
     TestFolder folder_;
-    std::string socket_;
-    pid_t server_ = -1;
+    fixture::SpeechServer server_{folder_.path()};
     MainLoop loop_;
 };
 
