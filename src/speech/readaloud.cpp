@@ -24,6 +24,7 @@ ReadAloud::~ReadAloud() {
 bool ReadAloud::connect() {
     if (voice_) return true;
     voice_ = connect_ ? connect_() : nullptr;
+    offered_.clear();
     if (!voice_) return false;
     voice_->setEvents(this);
     applyVoice();
@@ -337,7 +338,10 @@ void ReadAloud::applySettings(const VoiceSettings& settings) {
 
 std::vector<Voice> ReadAloud::voices() {
     if (!connect()) return {};
-    return voice_->voices();
+    // Asked once a connection: the service lists thousands (every language
+    // of espeak-ng with every variant), which takes it seconds.
+    if (offered_.empty()) offered_ = voice_->voices();
+    return offered_;
 }
 
 }  // namespace speech

@@ -173,6 +173,7 @@ private:
     ConnectSpeech connect_;
     VoiceSettings settings_;
     std::unique_ptr<SpeechService> voice_;
+    std::vector<Voice> offered_;  // by the voice, once asked
 
     State state_ = State::Idle;
     std::string bookFolder_;
