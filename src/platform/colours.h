@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Their numbers are the ones the settings file stores.
@@ -40,4 +42,11 @@ constexpr SchemeColours schemeColours(ColourScheme scheme) {
         case ColourScheme::White: break;
     }
     return {0xFFFFFF, 0x000000, "", std::nullopt, std::nullopt, 0x1A4F9C, 0xFFFFFF};
+}
+
+// A colour as style sheets write it: "#" and six upper-case hexadecimal digits.
+inline std::string cssColour(std::uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
+    return text;
 }

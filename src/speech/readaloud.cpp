@@ -216,26 +216,23 @@ void ReadAloud::began(int message) {
 
 void ReadAloud::reachedMark(int message, const std::string&) { began(message); }
 
-void ReadAloud::ended(int message) {
-    if (message_ != message) return;
+bool ReadAloud::lastMessageOver(int message) {
+    if (message_ != message) return false;
     message_.reset();
     if (state_ == State::EndOfBook) {
         stop(Tell::ScreenReader, true);
-        return;
+        return false;
     }
-    if (state_ != State::Speaking) return;
-    readFrom(current_ + 1);
+    return state_ == State::Speaking;
+}
+
+void ReadAloud::ended(int message) {
+    if (lastMessageOver(message)) readFrom(current_ + 1);
 }
 
 void ReadAloud::cancelled(int message) {
     // Ours are forgotten before they are cancelled: this came from elsewhere.
-    if (message_ != message) return;
-    message_.reset();
-    if (state_ == State::EndOfBook) {
-        stop(Tell::ScreenReader, true);
-        return;
-    }
-    if (state_ != State::Speaking) return;
+    if (!lastMessageOver(message)) return;
     if (++interruptions_ > kMaxInterruptions) {
         stop(Tell::Nobody, false);
         return;

@@ -144,6 +144,10 @@ private:
     void cancelled(int message) override;
     void reachedMark(int message, const std::string& mark) override;
 
+    // The message given last is over (ended, or cancelled from elsewhere):
+    // whether a sentence of the chapter was being read. The book's end said,
+    // reading stops there.
+    bool lastMessageOver(int message);
     bool connect();
     void applyVoice();
     // The page's text into sentences; false when there is none.

@@ -1,20 +1,11 @@
 #include "speech/readingpage_ui.h"
 
-#include <cstdint>
-#include <cstdio>
-
 #include "platform/colours.h"
 #include "platform/json.h"
 #include "viewer/htmlview_ui.h"
 
 namespace speech {
 namespace {
-
-std::string cssColour(std::uint32_t rgb) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
-    return text;
-}
 
 std::string pointArgs(PiecePoint point) {
     return std::to_string(point.piece) + "," + std::to_string(point.offset);

@@ -163,38 +163,36 @@ std::string paragraphs(int n, const std::string& id = "p") {
 
 TEST_F(ReadAloudViewTest, WhatIsReadOfAChapterInReadingOrder) {
     open({kEverything});
-    const std::vector<std::string> base = {"Capitolo primo",
-                                           "Il Sig. Rossi arriva.",
-                                           "Poi riparte subito.",
-                                           "Pane",
-                                           "Latte",
-                                           "Nome",
-                                           "Et\xC3\xA0",
-                                           "Immagine: Il porto di Genova",
-                                           "Immagine senza descrizione",
-                                           "Decorata.",
-                                           "L'area vale pi r al quadrato metri.",
-                                           "Senza alttext x+1 qui.",
-                                           "Fine."};
-    EXPECT_EQ(sentences({}), base);
-    const std::vector<std::string> all = {"Capitolo primo",
-                                          "Il Sig. Rossi arriva.",
-                                          "Poi riparte",
-                                          "Pagina 12",
-                                          "subito.",
-                                          "Pane",
-                                          "Latte",
-                                          "Nome",
-                                          "Et\xC3\xA0",
-                                          "Immagine: Il porto di Genova",
-                                          "Immagine senza descrizione",
-                                          "Decorata.",
-                                          "L'area vale pi r al quadrato metri.",
-                                          "Senza alttext x+1 qui.",
-                                          "Pagina 13",
-                                          "Nota a pi\xC3\xA8 di pagina.",
-                                          "Fine."};
-    EXPECT_EQ(sentences({true, true}), all);
+    // Each sentence, and whether it is read by default, with page numbers
+    // and notes read, or both ways.
+    enum Read { Always, ByDefault, WithBoth };
+    const std::pair<const char*, Read> lines[] = {
+        {"Capitolo primo", Always},
+        {"Il Sig. Rossi arriva.", Always},
+        {"Poi riparte subito.", ByDefault},
+        {"Poi riparte", WithBoth},
+        {"Pagina 12", WithBoth},
+        {"subito.", WithBoth},
+        {"Pane", Always},
+        {"Latte", Always},
+        {"Nome", Always},
+        {"Et\xC3\xA0", Always},
+        {"Immagine: Il porto di Genova", Always},
+        {"Immagine senza descrizione", Always},
+        {"Decorata.", Always},
+        {"L'area vale pi r al quadrato metri.", Always},
+        {"Senza alttext x+1 qui.", Always},
+        {"Pagina 13", WithBoth},
+        {"Nota a pi\xC3\xA8 di pagina.", WithBoth},
+        {"Fine.", Always},
+    };
+    std::vector<std::string> byDefault, withBoth;
+    for (const auto& [line, read] : lines) {
+        if (read != WithBoth) byDefault.push_back(line);
+        if (read != ByDefault) withBoth.push_back(line);
+    }
+    EXPECT_EQ(sentences({}), byDefault);
+    EXPECT_EQ(sentences({true, true}), withBoth);
 }
 
 TEST_F(ReadAloudViewTest, StartsAtTheCaretsSentenceAndTheHighlightFollowsTheVoiceWhileCaretAndFocusStay) {

@@ -65,9 +65,9 @@ protected:
     }
     std::vector<std::string> rows() {
         std::vector<std::string> out;
-        for (unsigned i = 0; i < form_->ListView1->GetItemCount(); ++i)
-            out.push_back(std::string(form_->ListView1->GetTextValue(i, 0).utf8_str()) + " | " +
-                          std::string(form_->ListView1->GetTextValue(i, 1).utf8_str()));
+        for (int i = 0; i < form_->ListView1->GetItemCount(); ++i)
+            out.push_back(std::string(form_->ListView1->GetTextValue(static_cast<unsigned>(i), 0).utf8_str()) + " | " +
+                          std::string(form_->ListView1->GetTextValue(static_cast<unsigned>(i), 1).utf8_str()));
         return out;
     }
 

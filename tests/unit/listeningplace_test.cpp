@@ -12,21 +12,15 @@ using speech::ListeningPlace;
 
 namespace {
 
-std::string bytes(std::initializer_list<int> values) {
-    std::string out;
-    for (const int v : values) out.push_back(static_cast<char>(v));
-    return out;
-}
-
-const std::string kVoce = bytes({'V', 0, 'O', 0, 'C', 0, 'E', 0});
+const std::string kVoce("V\0O\0C\0E\0", 8);
 
 }  // namespace
 
 TEST(ListeningPlace, TheFileIsTwentyLittleEndianBytes) {
     const std::pair<ListeningPlace, std::string> cases[] = {
-        {{0, 0, 0}, kVoce + bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {{3, 260, 1234}, kVoce + bytes({3, 0, 0, 0, 4, 1, 0, 0, 0xD2, 0x04, 0, 0})},
-        {{INT32_MAX, -1, INT32_MIN}, kVoce + bytes({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80})},
+        {{0, 0, 0}, kVoce + std::string(12, '\0')},
+        {{3, 260, 1234}, kVoce + std::string("\x03\0\0\0\x04\x01\0\0\xD2\x04\0\0", 12)},
+        {{INT32_MAX, -1, INT32_MIN}, kVoce + std::string("\xFF\xFF\xFF\x7F\xFF\xFF\xFF\xFF\0\0\0\x80", 12)},
     };
     for (const auto& [place, expected] : cases) {
         EXPECT_EQ(speech::encodeListeningPlace(place), expected);
@@ -50,7 +44,7 @@ TEST(ListeningPlace, EveryPrefixOfAFileIsReadWithoutHarm) {
         }
     }
     ListeningPlace read;
-    EXPECT_EQ(speech::decodeListeningPlace(bytes({'N', 0, 'O', 0, 'T', 0, 'E', 0}) + file.substr(8), read).kind,
+    EXPECT_EQ(speech::decodeListeningPlace(std::string("N\0O\0T\0E\0", 8) + file.substr(8), read).kind,
               ResultKind::NotAListeningPlace);
 }
 
@@ -78,6 +72,6 @@ TEST(ListeningPlace, ABookFolderKeepsItsPlaceOnlyInsideItsSpine) {
         const Result result = speech::readListeningPlace(book.str(), c.spineCount, read);
         EXPECT_EQ(result.kind, c.kind) << c.spineCount;
         EXPECT_EQ(read, c.kind == ResultKind::Ok ? (ListeningPlace{4, 10, 2}) : (ListeningPlace{9, 9, 9}));
-        if (c.kind != ResultKind::Ok) EXPECT_EQ(result.subject, book / "readaloud.bin");
+        EXPECT_EQ(result.subject, c.kind == ResultKind::Ok ? std::string() : book / "readaloud.bin");
     }
 }
