@@ -12,8 +12,7 @@
 #include "bench_ui.h"
 #include "platform/fileio.h"
 #include "speech/readaloud.h"
-#include "speech/readingpage_ui.h"
-#include "speech/speechdispatcher.h"
+#include "speech/readaloud_ui.h"
 #include "speechserver.h"
 
 namespace {
@@ -106,8 +105,9 @@ int main(int argc, char** argv) {
         speech::ViewReadingPage page(*view);
         Owner owner;
         Timed* timed = nullptr;
+        const speech::ConnectSpeech desktop = speech::connectDesktopVoice();
         speech::ReadAloud reader(owner, page, [&]() -> std::unique_ptr<speech::SpeechService> {
-            auto voice = speech::connectSpeechDispatcher([](std::function<void()> f) { wxTheApp->CallAfter(f); });
+            auto voice = desktop();
             if (!voice) return nullptr;
             auto wrapped = std::make_unique<Timed>(std::move(voice), *view);
             timed = wrapped.get();

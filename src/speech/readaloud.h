@@ -16,7 +16,7 @@
 //
 // The voice is a SpeechService opened at the first use (and again after it
 // failed); the page is a ReadingPage over the reading window's view
-// (speech/readingpage_ui.h). Everything runs on the main loop.
+// (speech/readaloud_ui.h). Everything runs on the main loop.
 #pragma once
 
 #include <memory>

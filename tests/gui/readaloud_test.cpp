@@ -17,7 +17,7 @@
 #include "platform/json.h"
 #include "shell/program_ui.h"  // completes the harness's program type
 #include "speech/readaloud.h"
-#include "speech/readingpage_ui.h"
+#include "speech/readaloud_ui.h"
 #include "viewer/htmlview_ui.h"
 
 namespace fs = std::filesystem;

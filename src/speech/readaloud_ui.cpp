@@ -1,7 +1,10 @@
-#include "speech/readingpage_ui.h"
+#include "speech/readaloud_ui.h"
+
+#include <wx/app.h>
 
 #include "platform/colours.h"
 #include "platform/json.h"
+#include "speech/speechdispatcher.h"
 #include "viewer/htmlview_ui.h"
 
 namespace speech {
@@ -49,6 +52,15 @@ void ViewReadingPage::putCaret(PiecePoint point, bool tell) {
         view_.ask("land", "[\"reading\"," + pointArgs(point) + "]");
     else
         view_.ask("readAloudCaret", "[" + pointArgs(point) + "]");
+}
+
+ConnectSpeech connectDesktopVoice() {
+    return [] {
+        // wxApp::CallAfter queues its event: safe from the library's thread.
+        return connectSpeechDispatcher([](std::function<void()> f) {
+            if (wxTheApp) wxTheApp->CallAfter(std::move(f));
+        });
+    };
 }
 
 }  // namespace speech

@@ -1,6 +1,5 @@
-// The reading window's view as read aloud's page: the page script's
-// operations of read aloud, one call each; highlights are sent without
-// waiting (HtmlView::post), in the highlight colours of the view's scheme.
+// What the reading window gives read aloud: its view as the page, and the
+// desktop's voice with its notifications on the wx main loop.
 #pragma once
 
 #include "speech/readaloud.h"
@@ -9,6 +8,9 @@ namespace viewer { class HtmlView; }
 
 namespace speech {
 
+// The page script's operations of read aloud, one call each; highlights are
+// sent without waiting (HtmlView::post), in the highlight colours of the
+// view's scheme.
 class ViewReadingPage : public ReadingPage {
 public:
     explicit ViewReadingPage(viewer::HtmlView& view) : view_(view) {}
@@ -23,5 +25,9 @@ public:
 private:
     viewer::HtmlView& view_;
 };
+
+// Opens speech-dispatcher (speech/speechdispatcher.h), its notifications
+// handed to the application's main loop.
+ConnectSpeech connectDesktopVoice();
 
 }  // namespace speech
