@@ -17,6 +17,7 @@
 #include "search/bookmarks.h"
 #include "speech/narrationplace.h"
 #include "search/notes.h"
+#include "speech/listeningplace.h"
 #include "viewer/pagecache.h"
 #include "viewer/readingposition.h"
 
@@ -239,6 +240,10 @@ void readingPositionSeeds() {
     seed("readingposition", "middle", '\x05' + readingposition::encodeReadingPosition({12345, 3}));
     seed("readingposition", "unreadable-offset", '\x02' + readingposition::encodeReadingPosition({-1, 1}));
     seed("readingposition", "beyond-spine", '\x02' + readingposition::encodeReadingPosition({10, 7}));
+    seed("listeningplace", "start", '\x05' + speech::encodeListeningPlace({0, 0, 0}));
+    seed("listeningplace", "middle", '\x05' + speech::encodeListeningPlace({3, 120, 48}));
+    seed("listeningplace", "beyond-spine", '\x02' + speech::encodeListeningPlace({4, 1, 1}));
+    seed("listeningplace", "cut", '\x05' + speech::encodeListeningPlace({1, 2, 3}).substr(0, 13));
 }
 
 void pageSeeds() {

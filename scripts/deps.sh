@@ -9,6 +9,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-plugins-bad
   nodejs
+  libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   clang libclang-rt-14-dev
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi xdotool zip unzip
   orca metacity locales

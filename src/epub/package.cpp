@@ -99,6 +99,23 @@ void readTitleAndCreator(TXmlParser& parser, std::string& title, std::string& cr
     if (seekElementContaining(parser, ":creator") && seekText(parser)) creator = parser.CurContent();
 }
 
+std::string bookLanguage(const std::string& packagePath) {
+    TXmlParser parser;
+    parser.LoadFromFile(packagePath);
+    parser.Normalize = true;
+    parser.StartScan();
+    std::string packageLanguage;
+    if (seekElement(parser, "package")) packageLanguage = parser.CurAttr().Value("xml:lang");
+    while (seekElement(parser, "language")) {
+        if (parser.CurPartType() != ptStartTag || !parser.Scan()) continue;
+        if (parser.CurPartType() != ptContent && parser.CurPartType() != ptCData) continue;
+        const std::string& text = parser.CurContent();
+        const size_t first = text.find_first_not_of(" \t\r\n");
+        if (first != std::string::npos) return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    }
+    return packageLanguage;
+}
+
 std::string packageDocumentPath(const std::string& folder) {
     TXmlParser parser;
     parser.LoadFromFile(containerDocumentPath(folder));

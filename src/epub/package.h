@@ -49,6 +49,12 @@ void title_and_creator(const std::string& folder, std::string& title, std::strin
 // The same from a package document already loaded into `parser`.
 void readTitleAndCreator(TXmlParser& parser, std::string& title, std::string& creator);
 
+// The book's language as its package document names it, for reading it
+// aloud: the text of the first dc:language element, trimmed, else the
+// package element's xml:lang; empty when it names none or there is no such
+// document.
+std::string bookLanguage(const std::string& packagePath);
+
 // The package document path named by the container (the book folder, "/"
 // and the last "full-path" of a rootfile element); empty when the container
 // is missing, has no XML declaration or names none.

@@ -562,6 +562,10 @@ void HtmlView::waitUntil(const std::function<bool()>& done, std::chrono::seconds
     while (!done() && std::chrono::steady_clock::now() < deadline) loop->YieldFor(wxEVT_CATEGORY_TIMER);
 }
 
+std::optional<json::Value> HtmlView::ask(std::string_view operation, const std::string& jsonArgs) {
+    return call(operation, jsonArgs);
+}
+
 HtmlView::Element HtmlView::elementFrom(const std::optional<json::Value>& answer) {
     const int index = answer ? answer->toInt(-1) : -1;
     return index >= 0 ? Element{document_, index} : Element{};

@@ -134,6 +134,10 @@ public:
     // it, and calls made meanwhile (from a timer, say) each get their own
     // answer.
     std::optional<std::string> runScript(std::string_view javascript);
+    // An operation of the page script for a part of the program with
+    // operations of its own there (read aloud): its answer, nothing when it
+    // fails or a document is loading. One round trip, as every operation.
+    std::optional<json::Value> ask(std::string_view operation, const std::string& jsonArgs);
 
     // Document operations.
     Element getElementById(std::string_view id);

@@ -224,7 +224,7 @@ TEST_F(NarrationTest, TheHighlightKeepsItsContrastInEveryScheme) {
     fixture::Book book = fixture::narratedBook(1, 3, 1500);
     // A book's own colours for its active class cannot undo the scheme's.
     book.mediaActiveClass = "attivo";
-    book.styleSheet = ".attivo { background-color: yellow; color: white; }";
+    book.styleSheet = ".attivo { background-color: lime; color: white; }";
     open(book);
     narration_->toggle();
     for (const ColourScheme scheme : {ColourScheme::White, ColourScheme::Black, ColourScheme::Sepia}) {
@@ -233,7 +233,7 @@ TEST_F(NarrationTest, TheHighlightKeepsItsContrastInEveryScheme) {
         ASSERT_TRUE(gui::waitFor([&] { return !(seen = look()).id.empty(); }));
         EXPECT_EQ(seen.classes, "attivo");
         EXPECT_GE(gui::contrast(seen.color, seen.background), 7.0) << seen.color << " on " << seen.background;
-        EXPECT_NE(seen.background, "rgb(255, 255, 0)");
+        EXPECT_NE(seen.background, "rgb(0, 255, 0)");
     }
     narration_->pause();
 }
