@@ -24,7 +24,7 @@
 #include "search/highlightform_ui.h"
 #include "search/highlights.h"
 #include "search/notes.h"
-#include "shell/optionform_ui.h"
+#include "shell/settings.h"
 #include "viewer/pagination.h"
 
 namespace fs = std::filesystem;
@@ -39,8 +39,8 @@ protected:
     std::unique_ptr<HighlightCommands> commandsFor(TShowBookForm& form) {
         ReadingWindowLink link;
         link.view = form.EmbeddedWB1;
-        link.chapter = [&form] { return form.currentSpine; };
-        link.chapterShown = [] { return true; };
+        link.chapter = [&form] { return form.place.currentSpine; };
+        link.chapterShown = [&form] { return form.place.outsideDocument().empty(); };
         link.showBook = [&form] { form.EmbeddedWB1->SetFocus(); };
         link.backFromDialog = [&form] {
             form.EmbeddedWB1->SetFocus();
@@ -48,11 +48,11 @@ protected:
         };
         link.jumpTo = [this](const HighlightPlace& place) { jumps.push_back(place); };
         link.pageOf = [&form](int spIndex, int measured) {
-            return form.paginated() ? pagination::elementPage(form.book->MyChapterList, spIndex, measured,
+            return form.paginated() ? pagination::elementPage(form.pages.MyChapterList, spIndex, measured,
                                                               form.pageHeight())
                                     : std::nullopt;
         };
-        link.colours = [this] { return windows_->OptionForm->color(); };
+        link.colours = [this] { return windows_->settings.color; };
         auto commands = std::make_unique<HighlightCommands>(*windows_, std::move(link));
         commands->openBook(bookFolder().string());
         commands->documentComplete();
@@ -186,8 +186,7 @@ TEST_F(Highlights, ASelectionHighlightedKeepsItsTextThroughAFontChangeAndIsHidde
         EXPECT_EQ(marks(form), both);
 
         // A larger font lays the chapter out anew: the same words marked.
-        TOptionForm& options = *windows_->OptionForm;
-        options.setZoom(150);
+        windows_->settings.zoom = 150;
         gui::menuCommand(form, wxS("Leggi"), wxS("Aumenta font"));
         ASSERT_TRUE(ready(form));
         EXPECT_EQ(marks(form), both);
@@ -210,7 +209,7 @@ TEST_F(Highlights, ASelectionHighlightedKeepsItsTextThroughAFontChangeAndIsHidde
         commands->Mostraleevidenziazioni1Click(true);
         EXPECT_EQ(marks(form), both);
         EXPECT_EQ(script(form, caret), "p3:1");
-        options.setZoom(100);
+        windows_->settings.zoom = 100;
     });
     // Opened again, the chapter shows them where they were.
     read([&](TShowBookForm& form) {
@@ -299,7 +298,7 @@ TEST_F(Highlights, TheListShowsTextColourNoteAndPageAndChangesDeletesAndGoes) {
         const std::string last = script(form, "String(getSelection())");
         highlight(*commands, Colour::Rosa, wxString());
         const std::optional<int> lastPage =
-            pagination::elementPage(form.book->MyChapterList, 0, stored().Get(1).measuredElement, form.pageHeight());
+            pagination::elementPage(form.pages.MyChapterList, 0, stored().Get(1).measuredElement, form.pageHeight());
         ASSERT_TRUE(lastPage);
         EXPECT_GT(*lastPage, 1);
 
