@@ -250,6 +250,7 @@ void HtmlView::Navigate(std::string_view filePath, std::string_view fragment) {
     reloading_ = false;
     lateReload_ = false;
     buildingAccessible_ = false;
+    readingWithCaret_ = false;
     if (!webkit_) startEngine();
     std::error_code ec;
     const std::filesystem::path file = fileio::toPath(filePath);
@@ -341,7 +342,7 @@ int HtmlView::onDecidePolicy(WebKitWebView*, void* decision, int decisionType, v
         return TRUE;
     }
     webkit_policy_decision_ignore(policy);
-    // Enter on a landing mark or a highlight ("#local") goes nowhere.
+    // A highlight ("#local") clicked goes nowhere.
     const size_t hash = url.find('#');
     if (hash != std::string::npos && url.compare(hash, std::string::npos, "#local") == 0 &&
         sameDocument(url, view->documentUrl()))
@@ -426,6 +427,13 @@ int HtmlView::onNativeKeyPress(void* /*widget*/, void* gdkEvent, void* self) {
     ViewKey key{wxKeyCode(event->keyval), (event->state & GDK_SHIFT_MASK) != 0,
                 (event->state & GDK_MOD1_MASK) != 0, (event->state & GDK_CONTROL_MASK) != 0};
     const int code = key.keyCode;
+    switch (code) {
+        case WXK_UP: case WXK_DOWN: case WXK_LEFT: case WXK_RIGHT: case WXK_PAGEUP: case WXK_PAGEDOWN:
+        case WXK_HOME: case WXK_END:
+            view->readingWithCaret_ = !key.alt;
+            break;
+        default: break;
+    }
     if (view->onKey_) view->onKey_(*view, key);
     if (code != 0 && key.keyCode == 0) return TRUE;
     if (key.ctrl && code == 'N') return TRUE;
@@ -606,7 +614,10 @@ void HtmlView::scrollTo(int x, int y) {
     call("scroll", "[" + std::to_string(x) + "," + std::to_string(y) + "]");
 }
 
-HtmlView::Landing HtmlView::land(const std::string& jsonArgs) { return landingFrom(call("land", jsonArgs)); }
+HtmlView::Landing HtmlView::land(const std::string& jsonArgs) {
+    readingWithCaret_ = false;
+    return landingFrom(call("land", jsonArgs));
+}
 
 HtmlView::Landing HtmlView::landingFrom(const std::optional<json::Value>& answer) {
     Landing landing;
@@ -663,7 +674,10 @@ int HtmlView::markMatches(std::string_view text) {
     return intAnswer("markMatches", "[" + json::quote(text) + "," + before + "," + middle + "," + after + "]", 0);
 }
 
-HtmlView::Landing HtmlView::goToMatch(int n) { return landingFrom(call("focusMatch", "[" + std::to_string(n) + "]")); }
+HtmlView::Landing HtmlView::goToMatch(int n) {
+    readingWithCaret_ = false;
+    return landingFrom(call("focusMatch", "[" + std::to_string(n) + "]"));
+}
 
 std::optional<std::vector<std::pair<char16_t, char16_t>>> HtmlView::caseFolding() {
     // Not tied to a document: asked also while one loads.

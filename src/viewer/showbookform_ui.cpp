@@ -37,6 +37,7 @@
 #include "viewer/indextree_ui.h"
 #include "viewer/pageform_ui.h"
 #include "viewer/printpageform_ui.h"
+#include "viewer/readingcaption_ui.h"
 #include "viewer/readingposition.h"
 #include "viewer/stylesheet.h"
 
@@ -381,8 +382,8 @@ void TShowBookForm::showPageStatus() {
     const int page = pagination::currentPage(book->MyChapterList.Get(currentSpine).startSize, scrollTop, pageHeight());
     const wxString caption = wxFromUtf8(
         pagination::pageStatus(text::utf16ToUtf8(titlebook), page, pagination::totalPages(totalBookSize, pageHeight())));
-    // A changed caption is spoken: only a new page is worth saying.
-    if (caption != GetTitle()) SetTitle(caption);
+    // Only a new page is worth saying, and never between two lines read.
+    viewer::showReadingCaption(*this, *EmbeddedWB1, caption);
 }
 
 void TShowBookForm::FormResize(wxSizeEvent& event) {

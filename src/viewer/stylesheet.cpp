@@ -19,6 +19,9 @@ std::string hex(std::uint32_t rgb) {
 // jump marker is "hitlink" alone) carry colours of their own.
 constexpr std::string_view kHighlight = "[id^=\"hitlink\"]:not(#hitlink)";
 
+// The attribute that holds a link's destination while the link is plain text.
+constexpr std::string_view kLinkAside = "data-ravelund-href";
+
 }  // namespace
 
 std::string styleSheetText(int zoom, ColourScheme color) {
@@ -54,11 +57,14 @@ std::string readerStyleSheet(ColourScheme color) {
            " color: inherit !important; background-color: transparent !important;"
            " background-image: none !important; border-color: " + text + " !important; box-shadow: none !important;"
            " text-shadow: none !important; -webkit-text-fill-color: currentcolor !important; }\n";
-    css += "a:link:not(" + highlight + ") { text-decoration-line: underline !important; }\n";
-    if (scheme.link) css += "a:link:not(" + highlight + ") { color: #" + hex(*scheme.link) + " !important; }\n";
+    // The view keeps a link's destination aside while it is not focused
+    // (see htmlview.js.inc): such a link is shown as a link all the same.
+    const std::string link = ":is(a:link, a[" + std::string(kLinkAside) + "])";
+    css += link + ":not(" + highlight + ") { text-decoration-line: underline !important; cursor: pointer !important; }\n";
+    if (scheme.link) css += link + ":not(" + highlight + ") { color: #" + hex(*scheme.link) + " !important; }\n";
     if (scheme.visitedLink)
         css += "a:visited:not(" + highlight + ") { color: #" + hex(*scheme.visitedLink) + " !important; }\n";
-    css += "a:link *, a:visited *, " + highlight + " * { color: inherit !important; }\n";
+    css += link + " *, a:visited *, " + highlight + " * { color: inherit !important; }\n";
     css += ":where(body, body *) { max-width: 100% !important; overflow-wrap: anywhere !important;"
            " text-wrap-mode: wrap !important; }\n";
     return css;
