@@ -103,8 +103,12 @@ def says(*texts):
 
 def lands_on(text):
     """A landing: the jump marker takes the focus, spoken as the text where
-    reading goes on."""
-    return says(text + " collegamento")
+    reading goes on, and not called a link."""
+    def check(said):
+        after = joined(said).split(text)[1:]
+        return bool(after) and not any(rest.lstrip(" .|").startswith("collegamento") for rest in after)
+    check.expected = text + " (not a link)"
+    return check
 
 
 def all_of(*checks):
