@@ -17,7 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import listening  # noqa: E402
 from listening import Book, Chapter  # noqa: E402
-from listening_test import joined, lands_on, says  # noqa: E402
+from listening_test import all_of, joined, lands_on, says  # noqa: E402
 
 # Long enough to wrap over two lines of the window.
 LONG_ITEM = ("Una voce di elenco molto lunga, che va a capo sullo schermo perché racconta del viaggio lungo la "
@@ -40,13 +40,13 @@ LINKS = Chapter("Note e collegamenti", [
          '<aside %s epub:type="footnote" role="doc-footnote" id="nota1"><p><a role="doc-backlink" '
          'href="#rif1">%s</a></p><p>%s</p></aside>\n') % (LONG_ITEM, EPUB_NS, EPUB_NS, BACK, NOTE))
 LONG = Chapter("Capitolo lungo", ["Riga %d del capitolo lungo, che si legge una riga alla volta." % n
-                                  for n in range(1, 131)])
+                                  for n in range(1, 201)])
 BOOK = Book("Righe intere", "Lia Conti", [LINKS, LONG])
 
-# What Down speaks from the heading on, line by line (a list item with its
-# bullet, a table cell by cell); the long item is read in two lines.
+# What Down speaks from the heading on, line by line (a table cell by
+# cell); the long item is read in two lines.
 READ = ["Riga 20. Cfr. Ezechiele 2:1.", "1 Paragrafo uno del manuale.", "Un collegamento nel mezzo della riga.",
-        "Una riga che è solo un collegamento", "• Primo", "• Secondo", ("• " + LONG_ITEM,), "• Voce breve.",
+        "Una riga che è solo un collegamento", "Primo", "Secondo", (LONG_ITEM,), "Voce breve.",
         "Cella uno", "Cella due", "Cella tre", "Cella quattro", "Il capo1 parlò.", "Ultima riga del capitolo.",
         BACK, NOTE]
 # Tab from the top: every link with its role, in order.
@@ -63,16 +63,15 @@ def caption_spoken(said):
 
 
 def shows(braille, text):
-    """Whether the braille display shows the line: its text, without the
-    bullet of a list item (a list item is shown whole) and the role marks
-    Orca adds after it (" $l")."""
-    shown, text = normal(braille.split(" $")[0]), normal(text.replace("• ", "", 1))
+    """Whether the braille display shows the line (a list item is shown
+    whole), before the role marks Orca adds after it (" $l", " h1")."""
+    shown, text = normal(braille.split(" $")[0]), normal(text)
     return bool(shown) and text in shown
 
 
 def spoken_line(said):
-    """What a key made Orca say, as one line (a list item's bullet is said
-    apart); the caption of a new page would be there too."""
+    """What a key made Orca say, as one line; the caption of a new page
+    would be there too."""
     return normal(" ".join(u.text for u in said))
 
 
@@ -98,16 +97,18 @@ def main(executable):
             report(held, key, said, "expected: %s" % expect.expected)
             return said
 
-        def line(key, expected):
-            """A key that moves the caret a line: it speaks exactly the line,
-            the braille display shows it, and no caption is spoken."""
+        def line(key, expected, role=""):
+            """A key that moves the caret a line: it speaks exactly the line
+            (and the role of a heading), the braille display shows it, and no
+            caption is spoken."""
             listening.press(key)
             held, said = orca.wait_for(lambda s: spoken_line(s).startswith(normal(expected)))
             heard, braille = spoken_line(said), orca.braille() or ""
             captions = caption_spoken(said)
-            ok = held and heard == normal(expected) and shows(braille, expected) and not captions
+            spoken = normal(expected + " " + role)
+            ok = held and heard == spoken and shows(braille, expected) and not captions
             why = ("caption spoken: %s" % captions if captions else
-                   "expected: %s" % expected if heard != normal(expected) else
+                   "expected: %s" % spoken if heard != spoken else
                    "braille shows: %s" % braille)
             report(ok, key, said, why, braille)
             return said
@@ -125,8 +126,7 @@ def main(executable):
                        "caption spoken, or braille shows: %s" % braille, braille)
             if key == "Up":
                 pieces.reverse()
-            whole = normal(" ".join(pieces)).replace("• ", "", 1)
-            ok = pieces[0] != pieces[1] and whole == normal(item.lstrip("• "))
+            ok = pieces[0] != pieces[1] and normal(" ".join(pieces)) == normal(item)
             report(ok, key + " " + key, [], "the two lines %s do not make the item" % pieces)
 
         def read(key, lines):
@@ -139,17 +139,23 @@ def main(executable):
         program = listening.Program(executable, work.home, epub)
         try:
             step(None, says(BOOK.title, BOOK.author))
-            step("Return", lands_on(LINKS.heading))
+            # The caption's first page is told once, with the landing.
+            step("Return", all_of(lands_on(LINKS.heading), says(BOOK.title + " Pagina")))
             # Down through every shape of line, and Up back.
             read("Down", READ)
-            read("Up", list(reversed(READ[:-1])) + [LINKS.heading])
+            read("Up", list(reversed(READ[:-1])))
+            line("Up", LINKS.heading, "intestazione livello 1")
             # In and out of a link, by character and by word.
             line("Down", READ[0])
             step("Right", says("i"))
-            step("ctrl+Right", says("20"))
+            step("ctrl+Right", says("Riga"))
+            listening.press("ctrl+Right")  # to the end of "20", where Orca says the full stop after it
+            orca.quiet()
             step("ctrl+Right", says("Cfr"))
+            step("ctrl+Left", says("Cfr"))
             step("ctrl+Left", says("20"))
-            step("Left", says("a"))
+            step("Right", says("0"))
+            step("Left", says("2"))
             # Tab reaches every link as a link; Enter follows one.
             listening.press("ctrl+Home")
             orca.quiet()
@@ -167,16 +173,17 @@ def main(executable):
             step("Return", lands_on("Il capo1 parlò."))
             # A long chapter read across pages: no caption between lines, the
             # caption names each new page, and Orca's title command says it.
-            step("F7", lands_on(LONG.heading))
+            # After a jump the new page is told, once.
+            step("F7", all_of(lands_on(LONG.heading), says(BOOK.title + " Pagina")))
             pages = set()
-            for text in LONG.lines[:100]:
+            for text in LONG.lines[:150]:
                 line("Down", text)
                 pages.add(listening.active_window())
             late = caption_spoken(orca.wait_for(lambda s: False, timeout=1.5)[1])
             report(not late and len(pages) >= 4, "(pages)", [], "captions %s, spoken late: %s" % (sorted(pages), late))
             title = listening.active_window()
             step("Insert+KP_Enter", says(title))
-            read("Up", list(reversed(LONG.lines[:99])))
+            read("Up", list(reversed(LONG.lines[110:149])))
         finally:
             program.stop()
             orca.stop()
