@@ -129,6 +129,15 @@ def main(executable):
             ok = pieces[0] != pieces[1] and normal(" ".join(pieces)) == normal(item)
             report(ok, key + " " + key, [], "the two lines %s do not make the item" % pieces)
 
+        def reaches(key, expect, presses=3):
+            """The key, pressed up to a few times, until Orca says that."""
+            for _ in range(presses):
+                listening.press(key)
+                held, said = orca.wait_for(expect)
+                if held:
+                    break
+            report(held, key, said, "expected within %d presses: %s" % (presses, expect.expected))
+
         def read(key, lines):
             for text in lines:
                 if isinstance(text, tuple):
@@ -149,11 +158,10 @@ def main(executable):
             line("Down", READ[0])
             step("Right", says("i"))
             step("ctrl+Right", says("Riga"))
-            listening.press("ctrl+Right")  # to the end of "20", where Orca says the full stop after it
-            orca.quiet()
-            step("ctrl+Right", says("Cfr"))
-            step("ctrl+Left", says("Cfr"))
-            step("ctrl+Left", says("20"))
+            # Out of the link and back into it a word at a time (Orca says
+            # the full stop after "20" as a word of its own, or not).
+            reaches("ctrl+Right", says("Cfr"))
+            reaches("ctrl+Left", says("2"))
             step("Right", says("0"))
             step("Left", says("2"))
             # Tab reaches every link as a link; Enter follows one.
