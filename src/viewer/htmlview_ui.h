@@ -83,7 +83,9 @@ public:
     // The document's links are plain text to the screen reader while the
     // reader reads, so that a line is read whole with its links: each is a
     // link only while it has the focus (Tab and Shift+Tab go to it from the
-    // caret, Enter follows it); a click follows it too.
+    // caret, Enter follows it); a click follows it too. The text of a list
+    // item with a bullet or number is a paragraph of its own to the screen
+    // reader, so that each of its lines is read once.
     void setLinkHandler(std::function<void(HtmlView&, const std::string& url)> handler);
     // The URL of the document shown or being loaded; empty before any.
     std::string documentUrl() const;
