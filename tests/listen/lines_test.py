@@ -69,10 +69,16 @@ def shows(braille, text):
     return bool(shown) and text in shown
 
 
+# Orca's own word that a selection it remembers is gone: it remembers one
+# for an object of an earlier chapter and, now and then, takes an object
+# of the next chapter for it.
+UNSELECTED = "Testo non selezionato."
+
+
 def spoken_line(said):
     """What a key made Orca say, as one line; the caption of a new page
     would be there too."""
-    return normal(" ".join(u.text for u in said))
+    return normal(" ".join(u.text for u in said if u.text != UNSELECTED))
 
 
 def main(executable):
@@ -157,9 +163,9 @@ def main(executable):
             # In and out of a link, by character and by word.
             line("Down", READ[0])
             step("Right", says("i"))
-            step("ctrl+Right", says("Riga"))
             # Out of the link and back into it a word at a time (Orca says
             # the full stop after "20" as a word of its own, or not).
+            reaches("ctrl+Right", says("Riga"))
             reaches("ctrl+Right", says("Cfr"))
             reaches("ctrl+Left", says("2"))
             step("Right", says("0"))
