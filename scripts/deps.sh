@@ -8,7 +8,7 @@ packages=(
   libzip-dev libgtest-dev googletest
   clang libclang-rt-14-dev
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi xdotool zip unzip
-  orca metacity locales
+  orca speech-dispatcher-audio-plugins metacity locales
   dpkg-dev file desktop-file-utils appstream
 )
 missing=()
