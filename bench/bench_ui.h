@@ -190,7 +190,7 @@ inline double loadEveryChapter(const std::filesystem::path& packageFolder, int c
     auto* view = new viewer::HtmlView(frame, wxID_ANY, wxDefaultPosition, size);
     int completed = 0;
     view->setDocumentCompleteHandler([&](viewer::HtmlView& sender) {
-        if (readHeight) sender.bodyScrollHeight();
+        if (readHeight) sender.runScript("document.body.scrollHeight");
         ++completed;
     });
     for (int i = 1; i <= chapters; ++i) {

@@ -42,7 +42,7 @@ void searchAndFollow(TShowBookForm& form, TSearchInBookForm& search) {
     double first = -1, second = -1;
     int rows = 0;
     size_t textUnits = 0;
-    for (const pagination::TMyChapter& c : form.book->MyChapterList) textUnits += c.content.text.size();
+    for (const pagination::TMyChapter& c : form.pages.MyChapterList) textUnits += c.content.text.size();
     search.CallAfter([&] {
         while (!search.IsShownOnScreen()) bench::dispatch();
         search.Edit1->ChangeValue(wxS("lanterna"));

@@ -15,7 +15,9 @@
 #include "platform/textconv.h"
 #include "shell/catalogue.h"
 #include "search/bookmarks.h"
+#include "speech/narrationplace.h"
 #include "search/notes.h"
+#include "speech/listeningplace.h"
 #include "viewer/pagecache.h"
 #include "viewer/readingposition.h"
 
@@ -238,6 +240,10 @@ void readingPositionSeeds() {
     seed("readingposition", "middle", '\x05' + readingposition::encodeReadingPosition({12345, 3}));
     seed("readingposition", "unreadable-offset", '\x02' + readingposition::encodeReadingPosition({-1, 1}));
     seed("readingposition", "beyond-spine", '\x02' + readingposition::encodeReadingPosition({10, 7}));
+    seed("listeningplace", "start", '\x05' + speech::encodeListeningPlace({0, 0, 0}));
+    seed("listeningplace", "middle", '\x05' + speech::encodeListeningPlace({3, 120, 48}));
+    seed("listeningplace", "beyond-spine", '\x02' + speech::encodeListeningPlace({4, 1, 1}));
+    seed("listeningplace", "cut", '\x05' + speech::encodeListeningPlace({1, 2, 3}).substr(0, 13));
 }
 
 void pageSeeds() {
@@ -255,6 +261,33 @@ void pageSeeds() {
     seed("pagecache", "cut", full.substr(0, full.size() - 7));
 }
 
+// A chapter with its overlay: a heading, a table, a page number and a
+// paragraph running to the end of the audio file.
+void overlaySeeds() {
+    const std::string pkg =
+        "<package version=\"3.0\"><metadata><meta property=\"media:active-class\">attivo</meta>"
+        "<meta property=\"media:duration\">0:01:02.5</meta></metadata><manifest>"
+        "<item id=\"c1\" href=\"Text/c1.xhtml\" media-type=\"application/xhtml+xml\" media-overlay=\"s1\"/>"
+        "<item id=\"s1\" href=\"Audio/c1.smil\" media-type=\"application/smil+xml\"/></manifest></package>";
+    const std::string smil =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><smil xmlns=\"http://www.w3.org/ns/SMIL\" "
+        "xmlns:epub=\"http://www.idpf.org/2007/ops\" version=\"3.0\"><body>"
+        "<par><text src=\"../Text/c1.xhtml#h\"/><audio src=\"c1.mp3\" clipBegin=\"0:00:00.000\" clipEnd=\"1.5s\"/></par>"
+        "<seq epub:type=\"table\"><seq epub:type=\"table-row\">"
+        "<par><text src=\"../Text/c1.xhtml#r1\"/><audio src=\"c1.mp3\" clipBegin=\"1500ms\" clipEnd=\"00:02\"/></par>"
+        "</seq></seq>"
+        "<par epub:type=\"pagebreak\"><text src=\"../Text/c1.xhtml#pg\"/><audio src=\"c1.mp3\" clipBegin=\"2\" clipEnd=\"0.001h\"/></par>"
+        "<par><text src=\"../Text/c1.xhtml#p\"/><audio src=\"c1.mp3\" clipBegin=\"0.06min\"/></par>"
+        "</body></smil>";
+    const std::string chapter =
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><h1 id=\"h\">Titolo</h1><table><tr id=\"r1\"><td>1</td></tr>"
+        "</table><span id=\"pg\">2</span><p id=\"p\">Fine.</p></body></html>";
+    seed("overlay", "chapter", join({pkg, smil, chapter}));
+    seed("overlay", "no-chapter", join({pkg, smil}));
+    seed("narrationplace", "start", narrationplace::encodeNarrationPlace({0, 0, ""}));
+    seed("narrationplace", "middle", narrationplace::encodeNarrationPlace({3, 120, "frase-121"}));
+}
+
 void chapterSeeds() {
     const std::string href = "Text/ch%201.xhtml#s1";
     const std::string sep(fuzzsupport::kFileSeparator);
@@ -263,6 +296,13 @@ void chapterSeeds() {
     seed("chapterprep", "utf16le", href + sep + utf16(kChapter, false));
     seed("chapterprep", "utf16be-odd", href + sep + utf16(kChapter, true) + "x");
     seed("chapterprep", "no-head", "c.xhtml" + sep + "<html><body>\r\nniente\n</body></html>");
+    const std::string formulas =
+        "<html><body><p>a <math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mfrac><mi>x</mi><mn>2</mn></mfrac>"
+        "</math></p><m:math alttext=\"pi\"><m:mi>p</m:mi></m:math><!-- <math> --><math aria-label=\"e\"/>"
+        "<math><mrow><math><mi>y</mi></math></mrow></math><math><mi>z</mi></body></html>";
+    seed("formulas", "mixed", formulas);
+    seed("formulas", "utf16le", utf16(formulas, false));
+    seed("chapterprep", "formulas", "c.xhtml" + sep + formulas);
 }
 
 // A small EPUB as a book's maker writes it: the mimetype stored first, the
@@ -330,6 +370,7 @@ int main(int argc, char** argv) {
     readingPositionSeeds();
     pageSeeds();
     chapterSeeds();
+    overlaySeeds();
     archiveSeeds();
     return 0;
 }

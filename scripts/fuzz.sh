@@ -49,7 +49,7 @@ failed=()
 for t in "${targets[@]}"; do
   bin="$out/bin/fuzz_$t"
   dict=()
-  case "$t" in xml_*|book|chapterprep) dict=(-dict="$root/fuzz/xml.dict") ;; esac
+  case "$t" in xml_*|book|chapterprep|overlay|formulas) dict=(-dict="$root/fuzz/xml.dict") ;; esac
 
   # The inputs of crashes fixed before must stay harmless.
   regressions="$root/fuzz/regressions/$t"

@@ -1,11 +1,14 @@
 #include "epub/chapterprep.h"
 
+#include "epub/formulas.h"
+#include "epub/mathspeech.h"
 #include "platform/errortext.h"
 #include "platform/fileio.h"
 #include "platform/fileurl.h"
 #include "platform/textconv.h"
 
 #include <filesystem>
+#include <map>
 
 namespace chapterprep {
 namespace {
@@ -109,13 +112,30 @@ std::vector<std::string> hrefsInsideBook(std::string_view bookFolder, std::strin
 }
 
 Preparation setUTF8(std::string_view packageFolder, const std::vector<std::string>& spineHrefs,
-                    TextEncoding& lastReadEncoding) {
+                    TextEncoding& lastReadEncoding, mathspeech::Engine& engine) {
     Preparation result;
     const std::filesystem::path marker =
         fileio::toPath(std::string(packageFolder) + std::string(kMarkerFileName));
+    const std::filesystem::path formulasMarker =
+        fileio::toPath(std::string(packageFolder) + std::string(kFormulasMarkerFileName));
     std::error_code ec;
-    if (std::filesystem::exists(marker, ec)) return result;
+    const bool textDone = std::filesystem::exists(marker, ec);
+    const bool formulasDone = std::filesystem::exists(formulasMarker, ec);
+    if (textDone && formulasDone) return result;
 
+    bool engineMissed = false;
+    // A book says the same small formulas (x, n, x squared) again and again:
+    // each is spoken once.
+    std::map<std::string, std::optional<std::string>, std::less<>> spoken;
+    const formulas::Speaker speaker = [&](std::string_view mathml) -> std::optional<std::string> {
+        if (!engine.available()) {
+            engineMissed = true;
+            return std::string();
+        }
+        const auto known = spoken.find(mathml);
+        if (known != spoken.end()) return known->second;
+        return spoken.emplace(std::string(mathml), engine.speak(mathml)).first->second;
+    };
     for (const std::string& href : spineHrefs) {
         const std::filesystem::path file = fileio::toPath(chapterFilePath(packageFolder, href));
         std::string bytes;
@@ -128,9 +148,18 @@ Preparation setUTF8(std::string_view packageFolder, const std::vector<std::strin
             continue;
         }
         try {
-            const std::string link =
-                linkText(fileurl::fileUrlFromPath(chapterFolder(packageFolder, href)));
-            const std::string prepared = prepareChapter(bytes, link, &lastReadEncoding);
+            std::string prepared = bytes;
+            if (!textDone) {
+                const std::string link =
+                    linkText(fileurl::fileUrlFromPath(chapterFolder(packageFolder, href)));
+                prepared = prepareChapter(bytes, link, &lastReadEncoding);
+            }
+            if (!formulasDone) {
+                formulas::Labelled labelled = formulas::labelFormulas(prepared, speaker);
+                result.formulasLabelled += labelled.labelled;
+                if (labelled.labelled > 0) prepared = std::move(labelled.bytes);
+            }
+            if (prepared == bytes && textDone) continue;
             fileio::AtomicFile replacement(file);
             replacement.write(prepared);
             replacement.commitWithoutSync();
@@ -142,12 +171,19 @@ Preparation setUTF8(std::string_view packageFolder, const std::vector<std::strin
     // per chapter would make the first opening of a long book slow.
     fileio::syncFileSystem(fileio::toPath(std::string(packageFolder)));
     try {
-        fileio::writeWholeFileAtomic(marker, byteOrderMark(lastReadEncoding));
+        if (!textDone) fileio::writeWholeFileAtomic(marker, byteOrderMark(lastReadEncoding));
+        if (!formulasDone && !engineMissed) fileio::writeWholeFileAtomic(formulasMarker, "");
     } catch (const fileio::FileError& e) {
         result.failures.push_back(e.what());
     }
-    result.prepared = true;
+    result.prepared = !textDone;
     return result;
+}
+
+Preparation setUTF8(std::string_view packageFolder, const std::vector<std::string>& spineHrefs,
+                    TextEncoding& lastReadEncoding) {
+    mathspeech::Engine engine{mathspeech::Engine::InHelper{}};
+    return setUTF8(packageFolder, spineHrefs, lastReadEncoding, engine);
 }
 
 }  // namespace chapterprep

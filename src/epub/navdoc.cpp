@@ -26,14 +26,18 @@ struct ListItem {
 
 }  // namespace
 
-bool isNavOfType(const TAttrList& attrs, std::string_view type) {
+std::string epubTypeOf(const TAttrList& attrs) {
+    std::string types;
     for (int i = 0; i < attrs.Count(); ++i) {
         const std::string& name = attrs.Name(i);
-        if (name.find(':') != std::string::npos && localName(name) == "type" && hasToken(attrs.Value(i), type))
-            return true;
+        if (name.find(':') == std::string::npos || localName(name) != "type") continue;
+        if (!types.empty()) types += ' ';
+        types += attrs.Value(i);
     }
-    return false;
+    return types;
 }
+
+bool isNavOfType(const TAttrList& attrs, std::string_view type) { return hasToken(epubTypeOf(attrs), type); }
 
 std::string resolveNavHref(std::string_view navHref, std::string_view href) {
     if (hasUrlScheme(href)) return {};

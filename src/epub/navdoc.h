@@ -25,6 +25,10 @@ namespace epub {
 // href with a URL scheme (a link out of the book).
 std::string resolveNavHref(std::string_view navHref, std::string_view href);
 
+// The tokens of an element's epub:type (of any prefix; of several such
+// attributes, all their tokens); empty without one.
+std::string epubTypeOf(const TAttrList& attrs);
+
 // Whether a nav element's attributes give it this type: an epub:type (any
 // prefix) whose tokens hold it, "toc" or "page-list".
 bool isNavOfType(const TAttrList& attrs, std::string_view type);

@@ -99,6 +99,23 @@ void readTitleAndCreator(TXmlParser& parser, std::string& title, std::string& cr
     if (seekElementContaining(parser, ":creator") && seekText(parser)) creator = parser.CurContent();
 }
 
+std::string bookLanguage(const std::string& packagePath) {
+    TXmlParser parser;
+    parser.LoadFromFile(packagePath);
+    parser.Normalize = true;
+    parser.StartScan();
+    std::string packageLanguage;
+    if (seekElement(parser, "package")) packageLanguage = parser.CurAttr().Value("xml:lang");
+    while (seekElement(parser, "language")) {
+        if (parser.CurPartType() != ptStartTag || !parser.Scan()) continue;
+        if (parser.CurPartType() != ptContent && parser.CurPartType() != ptCData) continue;
+        const std::string& text = parser.CurContent();
+        const size_t first = text.find_first_not_of(" \t\r\n");
+        if (first != std::string::npos) return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    }
+    return packageLanguage;
+}
+
 std::string packageDocumentPath(const std::string& folder) {
     TXmlParser parser;
     parser.LoadFromFile(containerDocumentPath(folder));
@@ -190,6 +207,55 @@ TocDocuments readSpine(TXmlParser& parser, TMySpineList& MySpineList,
         MySpineList.Add(found->second);
     }
     return toc;
+}
+
+MediaOverlays readMediaOverlays(TXmlParser& parser) {
+    parser.Normalize = true;
+    parser.StartScan();
+    MediaOverlays found;
+    // Items may name an overlay listed after them: both are kept until the end.
+    std::unordered_map<std::string, std::string> smilHref;           // id -> href
+    std::vector<std::pair<std::string, std::string>> overlayIdOf;  // content href, overlay id
+    std::string property;  // of the meta element whose text comes next
+    bool refines = false;
+    while (parser.Scan()) {
+        const TPartType type = parser.CurPartType();
+        if (type == ptContent || type == ptCData) {
+            if (property == "media:active-class" && found.activeClass.empty())
+                found.activeClass = collapseWhitespace(parser.CurContent());
+            else if (property == "media:duration" && !refines && !found.duration)
+                found.duration = parseClockValue(parser.CurContent());
+            property.clear();
+            continue;
+        }
+        if (type == ptEndTag) property.clear();
+        if (!isElement(parser)) continue;
+        const std::string_view name = localName(parser.CurName());
+        const TAttrList& attrs = parser.CurAttr();
+        if (name == "meta" && type == ptStartTag) {
+            const int at = firstAttr(attrs, "property");
+            property = at >= 0 ? attrs.Value(at) : std::string();
+            refines = firstAttr(attrs, "refines") >= 0;
+        } else if (name == "item") {
+            const int href = firstAttr(attrs, "href"), id = firstAttr(attrs, "id");
+            if (href < 0) continue;
+            if (id >= 0 && hasAttrValue(attrs, "media-type", kSmilMediaType))
+                smilHref.emplace(attrs.Value(id), attrs.Value(href));
+            const int overlay = firstAttr(attrs, "media-overlay");
+            if (overlay >= 0) overlayIdOf.emplace_back(attrs.Value(href), attrs.Value(overlay));
+        }
+    }
+    for (const auto& [content, overlayId] : overlayIdOf) {
+        const auto smil = smilHref.find(overlayId);
+        if (smil != smilHref.end() && !smil->second.empty()) found.overlayOf.emplace(content, smil->second);
+    }
+    return found;
+}
+
+MediaOverlays readMediaOverlays(const std::string& packagePath) {
+    TXmlParser parser;
+    parser.LoadFromFile(packagePath);
+    return readMediaOverlays(parser);
 }
 
 FillIndexResult FillIndex(const std::string& folder, TXmlScanner& XmlScanner1, TMySpineList& MySpineList,

@@ -10,11 +10,13 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "epub/bookmodel.h"
+#include "epub/smilclock.h"
 #include "epub/xmlscanner.h"
 #include "platform/result.h"
 
@@ -47,6 +49,12 @@ void title_and_creator(const std::string& folder, std::string& title, std::strin
 // The same from a package document already loaded into `parser`.
 void readTitleAndCreator(TXmlParser& parser, std::string& title, std::string& creator);
 
+// The book's language as its package document names it, for reading it
+// aloud: the text of the first dc:language element, trimmed, else the
+// package element's xml:lang; empty when it names none or there is no such
+// document.
+std::string bookLanguage(const std::string& packagePath);
+
 // The package document path named by the container (the book folder, "/"
 // and the last "full-path" of a rootfile element); empty when the container
 // is missing, has no XML declaration or names none.
@@ -78,6 +86,25 @@ TocDocuments readSpine(const std::string& packagePath, TMySpineList& MySpineList
 // The same from a package document already loaded into `parser`.
 TocDocuments readSpine(TXmlParser& parser, TMySpineList& MySpineList,
                        const std::function<void()>& dispatchPending = {});
+
+// The recorded voice of an EPUB 3 book (its media overlays), as the package
+// document names it.
+inline constexpr std::string_view kSmilMediaType = "application/smil+xml";
+struct MediaOverlays {
+    // Content document href -> the href of its overlay: for every manifest
+    // item whose "media-overlay" names the id of an item of the SMIL media
+    // type. Both as written, relative to the package folder.
+    std::map<std::string, std::string, std::less<>> overlayOf;
+    // The class a book's style sheet gives the element being played
+    // (media:active-class); empty when it names none.
+    std::string activeClass;
+    // The length of the whole recording (media:duration without
+    // "refines"); nothing when not given or no clock value.
+    std::optional<Nanoseconds> duration;
+};
+// From a package document loaded into `parser`; nothing is reported.
+MediaOverlays readMediaOverlays(TXmlParser& parser);
+MediaOverlays readMediaOverlays(const std::string& packagePath);
 
 struct FillIndexResult {
     bool ncxFound = false;  // the package document names an NCX file

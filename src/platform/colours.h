@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Their numbers are the ones the settings file stores.
@@ -24,14 +26,28 @@ struct SchemeColours {
     // black.
     std::optional<std::uint32_t> link;
     std::optional<std::uint32_t> visitedLink;
+    // What is being heard (the sentence read aloud, the element the
+    // recorded voice plays): its background and its text, at least 7 to 1
+    // between them and 3 to 1 against the page, so that it stands out by its
+    // lightness and not by its hue alone.
+    std::uint32_t highlight;
+    std::uint32_t highlightText;
 };
 
 constexpr SchemeColours schemeColours(ColourScheme scheme) {
     switch (scheme) {
         case ColourScheme::Black:
-            return {0x000000, 0xFFFFFF, "a:link{color:yellow;} a:visited{color:red;}", 0xFFFF00, 0xFF6666};
-        case ColourScheme::Sepia: return {0xFBF0D9, 0x000000, "", std::nullopt, std::nullopt};
+            return {0x000000, 0xFFFFFF, "a:link{color:yellow;} a:visited{color:red;}", 0xFFFF00, 0xFF6666,
+                    0xFFFF00, 0x000000};
+        case ColourScheme::Sepia: return {0xFBF0D9, 0x000000, "", std::nullopt, std::nullopt, 0x6B3E00, 0xFFFFFF};
         case ColourScheme::White: break;
     }
-    return {0xFFFFFF, 0x000000, "", std::nullopt, std::nullopt};
+    return {0xFFFFFF, 0x000000, "", std::nullopt, std::nullopt, 0x1A4F9C, 0xFFFFFF};
+}
+
+// A colour as style sheets write it: "#" and six upper-case hexadecimal digits.
+inline std::string cssColour(std::uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
+    return text;
 }

@@ -36,6 +36,11 @@ std::string percentDecode(std::string_view href) {
     return out;
 }
 
+std::string hrefFragment(std::string_view href) {
+    const size_t hash = href.find('#');
+    return hash == std::string_view::npos ? std::string() : percentDecode(href.substr(hash + 1));
+}
+
 std::string percentEncodePath(std::string_view path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;

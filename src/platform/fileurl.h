@@ -12,6 +12,9 @@ namespace fileurl {
 // followed by two hex digits stays as it is.
 std::string percentDecode(std::string_view href);
 
+// What follows the first "#" of an href, percent-decoded; empty without one.
+std::string hrefFragment(std::string_view href);
+
 // Percent-encodes every byte except the unreserved ASCII characters and "/",
 // so any folder name (spaces, "#", "%", accented letters) survives in a URL.
 std::string percentEncodePath(std::string_view path);

@@ -231,4 +231,10 @@ std::string quote(std::string_view utf8) {
     return out;
 }
 
+std::string quoteList(const std::vector<std::string>& utf8) {
+    std::string list = "[";
+    for (const std::string& item : utf8) list += (list.size() > 1 ? "," : "") + quote(item);
+    return list + "]";
+}
+
 }  // namespace json

@@ -44,5 +44,7 @@ std::optional<Value> parse(std::string_view text);
 // backslashes, control characters, U+2028 and U+2029 are escaped; invalid
 // UTF-8 becomes U+FFFD.
 std::string quote(std::string_view utf8);
+// A JSON array of such string literals.
+std::string quoteList(const std::vector<std::string>& utf8);
 
 }  // namespace json

@@ -7,10 +7,7 @@
 namespace infobook {
 namespace {
 
-Place placeOf(int spineIndex, const std::string& link) {
-    const size_t hash = link.find('#');
-    return {spineIndex, hash == std::string::npos ? std::string() : fileurl::percentDecode(link.substr(hash + 1))};
-}
+Place placeOf(int spineIndex, const std::string& link) { return {spineIndex, fileurl::hrefFragment(link)}; }
 
 }  // namespace
 

@@ -11,14 +11,10 @@
 #include "platform/listrows_ui.h"
 #include "platform/messages_ui.h"
 #include "platform/wxtext.h"
-#include "shell/program_ui.h"
-#include "viewer/htmlview_ui.h"
-#include "viewer/showbookform_ui.h"
 
-TSearchInBookForm::TSearchInBookForm(wxWindow* parent, ProgramWindows& windows)
+TSearchInBookForm::TSearchInBookForm(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxS("Ricerca in tutto il libro"), wxDefaultPosition, wxSize(900, 600),
-               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER),
-      windows_(windows) {
+               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER) {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 57));
     Edit1 = new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxSize(121, -1), wxTE_PROCESS_ENTER);
     // No label stands beside it: the screen reader is told what it is for.
@@ -54,10 +50,13 @@ TSearchInBookForm::TSearchInBookForm(wxWindow* parent, ProgramWindows& windows)
     });
 }
 
-std::optional<booksearch::TMySearch> TSearchInBookForm::chooseHit(ColourScheme colorScheme) {
+std::optional<booksearch::TMySearch> TSearchInBookForm::chooseHit(booksearch::SearchedBook& book,
+                                                                 ColourScheme colorScheme) {
     setListColor(ListView1, colorScheme);
     Maximize();
+    book_ = &book;
     const int result = ShowModal();
+    book_ = nullptr;
     // A search still waiting for the pages is given up with the window.
     waiting_.reset();
     const wxDataViewItem item = ListView1->GetSelection();
@@ -104,16 +103,17 @@ void TSearchInBookForm::pagesCounted() {
 }
 
 void TSearchInBookForm::searchCounted(const std::string& text) {
-    TShowBookForm& reading = *windows_.ShowBookForm;
-    if (!reading.book) return;
+    if (!book_) return;
     // The page of every hit comes from the counting: a search goes through
     // every chapter once all of them are counted, never through a part.
-    if (reading.pagesUncountable()) {
+    const booksearch::SearchedBook::Pages pages = book_->pageState();
+    if (pages == booksearch::SearchedBook::Pages::Uncountable) {
         warnInField(wxS("Non \u00E8 stato possibile contare le pagine del libro: la ricerca non pu\u00F2 essere fatta."));
         return;
     }
-    if (!reading.paginated()) {
+    if (pages == booksearch::SearchedBook::Pages::Counting) {
         waiting_ = text;
+        book_->whenCounted([this] { pagesCounted(); });
         showMessage(wxS("Le pagine del libro sono ancora in conteggio: la ricerca sar\u00E0 fatta appena saranno "
                         "contate."),
                     wxS("Attenzione"), MsgIcon::Information, MsgButtons::Ok, this);
@@ -122,14 +122,14 @@ void TSearchInBookForm::searchCounted(const std::string& text) {
         return;
     }
     if (!folding_) {
-        const auto table = reading.EmbeddedWB1->caseFolding();
+        const auto table = book_->caseFolding();
         if (!table) {
             warnInField(wxS("Non \u00E8 stato possibile cercare nel libro."));
             return;
         }
         folding_.emplace(*table);
     }
-    booksearch::BookHits found = booksearch::searchBook(reading.book->MyChapterList, text, *folding_, pageSize);
+    booksearch::BookHits found = booksearch::searchBook(book_->chapters(), text, *folding_, book_->pageHeight());
     MySearchList = std::move(found.hits);
     if (found.rows.empty()) {
         // Silence would sound like a search that did not run.

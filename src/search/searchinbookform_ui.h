@@ -7,8 +7,8 @@
 
 #include "platform/colours.h"
 #include "search/booksearch.h"
+#include "search/searchedbook.h"
 
-struct ProgramWindows;
 class wxButton;
 class wxDataViewListCtrl;
 class wxTextCtrl;
@@ -19,9 +19,8 @@ class wxTextCtrl;
 // ricerca" or the opening of a book.
 class TSearchInBookForm : public wxDialog {
 public:
-    TSearchInBookForm(wxWindow* parent, ProgramWindows& windows);
+    explicit TSearchInBookForm(wxWindow* parent);
 
-    int pageSize = 0;  // the page height, set by the reading window before each showing
     booksearch::TMySearchList MySearchList;
 
     wxTextCtrl* Edit1;
@@ -30,17 +29,17 @@ public:
     wxButton* Button3;  // "Chiudi"
     wxDataViewListCtrl* ListView1;
 
-    // Shows the window modally, its list coloured by the scheme; the hit
-    // chosen with Enter on its row, or nothing.
-    std::optional<booksearch::TMySearch> chooseHit(ColourScheme colorScheme);
+    // Shows the window modally over the book searched, its list coloured by
+    // the scheme; the hit chosen with Enter on its row, or nothing.
+    std::optional<booksearch::TMySearch> chooseHit(booksearch::SearchedBook& book, ColourScheme colorScheme);
     // Removes the rows; the hits stay until the next search.
     void clearSearch();
     void addRecordToList(const std::u16string& strValue, int page);
-    // The reading window has counted the pages of the book: a search that
-    // waited for them runs now.
-    void pagesCounted();
 
 private:
+    // The pages of the book are counted: a search that waited for them runs
+    // now.
+    void pagesCounted();
     void Search();
     // Searches the book for text, the pages being counted.
     void searchCounted(const std::string& text);
@@ -48,7 +47,7 @@ private:
     // A warning, after which the reader is back in the search field.
     void warnInField(const wxString& text);
 
-    ProgramWindows& windows_;
+    booksearch::SearchedBook* book_ = nullptr;  // while the window is shown
     // The search that waits for the pages to be counted.
     std::optional<std::string> waiting_;
     // How the reading view folds case, asked of it once.

@@ -6,6 +6,7 @@
 #include "platform/wxtext.h"
 #include "shell/addbook.h"
 #include "shell/mainform_ui.h"
+#include "shell/program_ui.h"
 
 void TMainForm::addEpubFromDialog() {
     const std::string file = chooseFileToOpen(this);
@@ -13,7 +14,7 @@ void TMainForm::addEpubFromDialog() {
 }
 
 void TMainForm::addepubtolib(const std::string& fname) {
-    const UnpackedBook book = unpackBook(ZipMaster1, fname, FolderProgData);
+    const UnpackedBook book = unpackBook(ZipMaster1, fname, windows_->settings.FolderProgData);
     if (!book.bookFolder.empty()) epubFolder = book.bookFolder;
     if (!book.result) {
         reportFailure(book.result, this);

@@ -4,8 +4,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "shell/mainform_ui.h"
-#include "shell/program_ui.h"
 
 TInformazioniForm::TInformazioniForm(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxS("Informazioni"), wxDefaultPosition, wxDefaultSize,
@@ -41,5 +39,3 @@ void TInformazioniForm::FormKeyDown(wxKeyEvent& event) {
     }
     event.Skip();
 }
-
-void TMainForm::Informazioni1Click() { windows_->InformazioniForm->ShowModal(); }

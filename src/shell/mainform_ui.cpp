@@ -13,11 +13,11 @@
 #include "platform/messages_ui.h"
 #include "platform/registry.h"
 #include "platform/wxtext.h"
+#include "shell/infoform_ui.h"
 #include "shell/jawsscripts.h"
-#include "shell/optionform_ui.h"
-#include "search/searchinbookform_ui.h"
 #include "shell/program_ui.h"
 #include "shell/settings.h"
+#include "shell/showcommandform_ui.h"
 #include "viewer/showbookform_ui.h"
 
 namespace {
@@ -94,22 +94,19 @@ void TMainForm::FormShow(wxShowEvent& event) {
 void TMainForm::runStartUpSequence() {
     FolderProg = currentFolder();
     const std::string documents = documentsFolder();
-    const IniFile ini(settingsFilePath(documents));
-    const ReaderSettings settings = readReaderSettings(ini, documents);
-    FolderProgData = settings.FolderProgData;
+    ReaderSettings& settings = windows_->settings;
+    settings = readReaderSettings(IniFile(settingsFilePath(documents)), documents);
     FolderAppData = applicationDataFolder() + "/Freedom Scientific/JAWS";
-    windows_->OptionForm->setZoom(settings.zoom);
     installJawsScripts(systemRegistry(), FolderProg, FolderAppData);
-    windows_->OptionForm->setColor(settings.color);
 
     // One level each, silently: a library folder whose parent is missing
     // is not created, and later writes into it fail where they happen.
     std::error_code ignored;
     std::filesystem::create_directory(fileio::toPath(settingsFolder(documents)), ignored);
-    std::filesystem::create_directory(fileio::toPath(FolderProgData), ignored);
+    std::filesystem::create_directory(fileio::toPath(settings.FolderProgData), ignored);
 
     reloadLibrary();
-    if (!catalogueRejected_) sweepBookFolders(libRecordList, FolderProgData);
+    if (!catalogueRejected_) sweepBookFolders(libRecordList, settings.FolderProgData);
     listFromTop();
     setLibraryColors();
     if (!commandLineFile_.empty()) addepubtolib(commandLineFile_);
@@ -119,7 +116,7 @@ void TMainForm::FormClose(wxCloseEvent&) {
     // Nothing written here may keep the program from ending.
     if (started_) {
         try {
-            IniFile(settingsFilePath(documentsFolder())).WriteInteger(kSettingsSection, "zoom", windows_->OptionForm->zoom());
+            IniFile(settingsFilePath(documentsFolder())).WriteInteger(kSettingsSection, "zoom", windows_->settings.zoom);
         } catch (...) {
             reportExceptionInFlight();
         }
@@ -132,7 +129,9 @@ void TMainForm::FormClose(wxCloseEvent&) {
     Destroy();
 }
 
-std::string TMainForm::libraryFilePath() const { return joinLibraryPath(FolderProgData, kLibraryFileName); }
+std::string TMainForm::libraryFilePath() const {
+    return joinLibraryPath(windows_->settings.FolderProgData, kLibraryFileName);
+}
 
 void TMainForm::reloadLibrary() {
     const Result loaded = loadLibraryFile(libRecordList, libraryFilePath());
@@ -174,7 +173,7 @@ void TMainForm::deleteBook() {
     // A folder outside the library can only come from a damaged catalogue:
     // then only the entry goes.
     const std::string folder = text::utf16ToUtf8(libRecordList.Get(static_cast<size_t>(row)).Folder);
-    if (fileio::isInsideFolder(folder, FolderProgData)) deleteFolderTree(folder);
+    if (fileio::isInsideFolder(folder, windows_->settings.FolderProgData)) deleteFolderTree(folder);
     libRecordList.Delete(static_cast<size_t>(row));
     ListView1->DeleteItem(static_cast<unsigned>(row));
     ListView1->UnselectAll();
@@ -185,12 +184,11 @@ void TMainForm::openBook(const std::string& folder) {
     record.Newbook = false;
     record.ReadDate = nowAsReadDate();
     saveLibraryFile(libRecordList, libraryFilePath());
-
-    // Hits of another book can no longer be chosen.
-    windows_->SearchInBookForm->clearSearch();
     TShowBookForm* book = windows_->ShowBookForm;
     book->titlebook = record.Title;
     book->epubFolder = folder;
+    book->commandHelpFile = fileio::fromPath(fileio::toPath(FolderProg) / "bookcmd.txt");
+    book->readingEnded = [this] { showAfterReading(); };
     readingBook_ = true;
     Hide();
     book->ShowModal();
@@ -238,6 +236,10 @@ void TMainForm::ListView1KeyDown(wxKeyEvent& event) {
 
 void TMainForm::ListView1DblClick(wxDataViewEvent&) { openSelectedBook(); }
 
-void TMainForm::setLibraryColors() {
-    setListColor(ListView1, windows_->OptionForm->color());
+void TMainForm::setLibraryColors() { setListColor(ListView1, windows_->settings.color); }
+
+void TMainForm::Aiuto1Click() {
+    windows_->ShowCommandForm->showHelpFile(fileio::fromPath(fileio::toPath(FolderProg) / "libcmd.txt"));
 }
+
+void TMainForm::Informazioni1Click() { windows_->InformazioniForm->ShowModal(); }

@@ -20,10 +20,10 @@ public:
     // The windows' owner is going away before this window does.
     void detachProgram() { windows_ = nullptr; }
 
-    // Program paths and the library folder, fixed by the start-up sequence.
+    // Program paths, fixed by the start-up sequence; the library folder is
+    // the settings' FolderProgData.
     std::string FolderProg;
     std::string FolderAppData;
-    std::string FolderProgData;
 
     // The folder of the book added last.
     std::string epubFolder;
@@ -42,7 +42,7 @@ public:
     void listFromTop();
     void deleteBook();
     void openBook(const std::string& folder);
-    // The reading window gives the screen back to the library.
+    // Reading has ended: the library is shown again.
     void showAfterReading();
     void setLibraryColors();
     // "Opzioni", "Aiuto" and "Informazioni" of the menus.

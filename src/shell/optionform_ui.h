@@ -19,9 +19,8 @@ class wxTextCtrl;
 // browser cannot be answered from a test.
 extern std::function<std::string(wxWindow* parent, const std::string& initialFolder)> chooseLibraryFolder;
 
-// Options dialog. Its zoom field and colour choices hold the run's live zoom
-// and colour scheme, also while the dialog is closed; other windows read and
-// change them here.
+// Options dialog: the library folder, the zoom and the colour scheme, put
+// into its fields before each showing and taken from them after it.
 class TOptionForm : public wxDialog {
 public:
     explicit TOptionForm(wxWindow* parent);

@@ -22,15 +22,15 @@
 ProgramWindows::ProgramWindows(const std::string& commandLineFile) {
     MainForm = new TMainForm(*this, commandLineFile);
     OptionForm = new TOptionForm(MainForm);
-    ShowBookForm = new TShowBookForm(*this);
+    ShowBookForm = new TShowBookForm(MainForm, *this);
     bookmarkForm = new TbookmarkForm(ShowBookForm, *this);
     ModifyTextForm = new TModifyTextForm(ShowBookForm);
     FindText1 = new TFindText1(ShowBookForm);
     pageForm = new TpageForm(ShowBookForm);
-    ShowCommandForm = new TShowCommandForm(MainForm, *OptionForm);
+    ShowCommandForm = new TShowCommandForm(MainForm, settings);
     InformazioniForm = new TInformazioniForm(MainForm);
     infobookForm = new TinfobookForm(ShowBookForm);
-    SearchInBookForm = new TSearchInBookForm(ShowBookForm, *this);
+    SearchInBookForm = new TSearchInBookForm(ShowBookForm);
     printPageForm = new TprintPageForm(ShowBookForm);
     noteForm = new TnoteForm(ShowBookForm, *this);
     noteTextForm = new TnoteTextForm(ShowBookForm);

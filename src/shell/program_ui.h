@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "shell/settings.h"
+
 class TMainForm;
 class TOptionForm;
 class TShowBookForm;
@@ -25,6 +27,10 @@ struct ProgramWindows {
     ~ProgramWindows();
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;
+
+    // The run's settings, read at start-up: the options change them, the
+    // font size commands the zoom, and every window reads them here.
+    ReaderSettings settings;
 
     TMainForm* MainForm = nullptr;
     TOptionForm* OptionForm = nullptr;

@@ -133,3 +133,29 @@ ReaderSettings readReaderSettings(const IniFile& ini, const std::string& documen
     s.color = schemeFromNumber(ini.ReadInteger(kSettingsSection, "color", 0));
     return s;
 }
+
+namespace {
+
+bool readSwitch(const IniFile& ini, const char* key, bool def) {
+    const int value = ini.ReadInteger(kVoiceSection, key, def ? 1 : 0);
+    return value == 0 || value == 1 ? value == 1 : def;
+}
+
+}  // namespace
+
+VoiceSettings readVoiceSettings(const IniFile& ini) {
+    VoiceSettings s;
+    s.voice = ini.ReadString(kVoiceSection, "voice", "");
+    const int rate = ini.ReadInteger(kVoiceSection, "rate", s.rate);
+    if (rate >= kSlowestRate && rate <= kFastestRate) s.rate = rate;
+    s.readPageNumbers = readSwitch(ini, "pagenumbers", s.readPageNumbers);
+    s.readNotes = readSwitch(ini, "notes", s.readNotes);
+    return s;
+}
+
+void writeVoiceSettings(IniFile& ini, const VoiceSettings& settings) {
+    ini.WriteString(kVoiceSection, "voice", settings.voice);
+    ini.WriteInteger(kVoiceSection, "rate", settings.rate);
+    ini.WriteInteger(kVoiceSection, "pagenumbers", settings.readPageNumbers ? 1 : 0);
+    ini.WriteInteger(kVoiceSection, "notes", settings.readNotes ? 1 : 0);
+}

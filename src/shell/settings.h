@@ -47,3 +47,22 @@ std::string defaultLibraryFolder(const std::string& documentsFolder);
 // Missing file, section, key or a non-integer gives the defaults; the zoom is
 // taken unchecked, a colour other than 0, 1, 2 is white.
 ReaderSettings readReaderSettings(const IniFile& ini, const std::string& documentsFolder);
+
+// The voice that reads aloud, in the section "READALOUD" of the settings file.
+constexpr const char* kVoiceSection = "READALOUD";
+constexpr int kSlowestRate = -100;
+constexpr int kFastestRate = 100;
+
+struct VoiceSettings {
+    std::string voice;  // a voice of the speech service by its name; empty: the one for the book's language
+    int rate = 0;       // kSlowestRate to kFastestRate, 0 the service's own
+    bool readPageNumbers = false;
+    bool readNotes = false;
+    friend bool operator==(const VoiceSettings&, const VoiceSettings&) = default;
+};
+
+// A missing or damaged value gives its default: a speed outside its range,
+// a switch other than 0 or 1.
+VoiceSettings readVoiceSettings(const IniFile& ini);
+// Throws fileio::FileError when the file cannot be written.
+void writeVoiceSettings(IniFile& ini, const VoiceSettings& settings);

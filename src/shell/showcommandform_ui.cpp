@@ -12,14 +12,11 @@
 #include "platform/messages_ui.h"
 #include "platform/wxtext.h"
 #include "shell/helptext.h"
-#include "shell/mainform_ui.h"
-#include "shell/optionform_ui.h"
-#include "shell/program_ui.h"
 
-TShowCommandForm::TShowCommandForm(wxWindow* parent, const TOptionForm& options)
+TShowCommandForm::TShowCommandForm(wxWindow* parent, const ReaderSettings& settings)
     : wxDialog(parent, wxID_ANY, wxS("Aiuto"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMAXIMIZE_BOX),
-      options_(options) {
+      settings_(settings) {
     Memo1 = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                            wxTE_MULTILINE | wxTE_READONLY);
     Memo1->SetFont(wxFont(wxFontInfo(wxSize(0, 19)).FaceName(wxS("Verdana"))));
@@ -42,7 +39,7 @@ void TShowCommandForm::showHelpFile(const std::string& path) {
 void TShowCommandForm::FormShow(wxShowEvent& event) {
     event.Skip();
     if (!event.IsShown()) return;
-    setListColor(Memo1, options_.color());
+    setListColor(Memo1, settings_.color);
     // A file that cannot be read is reported and the window opens with the
     // text it held before.
     try {
@@ -53,8 +50,3 @@ void TShowCommandForm::FormShow(wxShowEvent& event) {
     readFromStart(Memo1);
 }
 
-
-void TMainForm::Aiuto1Click() {
-    windows_->ShowCommandForm->showHelpFile(
-        fileio::fromPath(fileio::toPath(FolderProg) / "libcmd.txt"));
-}

@@ -4,15 +4,16 @@
 
 #include <wx/dialog.h>
 
-class TOptionForm;
+#include "shell/settings.h"
+
 class wxTextCtrl;
 
 // Help text window: shows a text file listing the keyboard commands of the
 // window it was called from.
 class TShowCommandForm : public wxDialog {
 public:
-    // options: where the live colour scheme is held.
-    TShowCommandForm(wxWindow* parent, const TOptionForm& options);
+    // settings: the run's, whose colour scheme the text takes.
+    TShowCommandForm(wxWindow* parent, const ReaderSettings& settings);
 
     // Shows the file at path modally, read anew; returns when the window
     // has closed.
@@ -25,5 +26,5 @@ public:
 private:
     void FormShow(wxShowEvent& event);
 
-    const TOptionForm& options_;
+    const ReaderSettings& settings_;
 };

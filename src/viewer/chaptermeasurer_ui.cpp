@@ -29,7 +29,7 @@ struct ChapterMeasurer::Process {
     int input = -1;
     GIOChannel* output = nullptr;
     guint watch = 0;
-    wxSize size;
+    pagecounter::Size size;
     std::optional<stylesheet::ReaderStyle> style;  // as last sent
     // Every request sent is answered in turn; only the newest one's answer
     // is wanted.
@@ -108,7 +108,7 @@ struct ChapterMeasurer::Process {
         input = -1;
         pid = 0;
         unanswered = 0;
-        size = wxSize();
+        size = {};
         style.reset();
     }
 
@@ -126,7 +126,7 @@ bool ChapterMeasurer::prepare() {
     return process_->input >= 0 || process_->start();
 }
 
-void ChapterMeasurer::measure(const std::string& path, const wxSize& size, const stylesheet::ReaderStyle& style,
+void ChapterMeasurer::measure(const std::string& path, pagecounter::Size size, const stylesheet::ReaderStyle& style,
                               Done done) {
     const bool running = prepare();
     Process& p = *process_;
@@ -137,7 +137,7 @@ void ChapterMeasurer::measure(const std::string& path, const wxSize& size, const
     }
     bool sent = true;
     if (size != p.size) {
-        sent = p.send("{\"size\": [" + std::to_string(size.x) + ", " + std::to_string(size.y) + "]}");
+        sent = p.send("{\"size\": [" + std::to_string(size.width) + ", " + std::to_string(size.height) + "]}");
         p.size = size;
     }
     if (sent && style != p.style) {

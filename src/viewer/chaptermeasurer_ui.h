@@ -1,6 +1,6 @@
 // Measures chapters in the measuring process (ravelund-measure), one after
 // another, at the size of the reading view. The process starts with the
-// first request and runs until stop(): the reading window ends it as soon as
+// first request and runs until stop(): the page counter ends it as soon as
 // the pages are counted.
 #pragma once
 
@@ -9,33 +9,29 @@
 #include <optional>
 #include <string>
 
-#include <wx/gdicmn.h>
-
-#include "viewer/pagination.h"
-#include "viewer/stylesheet.h"
+#include "viewer/pagecounter.h"
 
 namespace viewer {
 
-class ChapterMeasurer {
+// Its answers come from the main loop; nothing when the measuring process
+// could not run or ended.
+class ChapterMeasurer : public pagecounter::Measurer {
 public:
-    // Called from the main loop with the chapter measured; nothing when the
-    // measuring process could not run or ended.
-    using Done = std::function<void(std::optional<pagination::MeasuredChapter>)>;
-
     ChapterMeasurer();
-    ~ChapterMeasurer();
+    ~ChapterMeasurer() override;
     ChapterMeasurer(const ChapterMeasurer&) = delete;
     ChapterMeasurer& operator=(const ChapterMeasurer&) = delete;
 
     // Measures the chapter file at this size, with the reader's zoom and
     // colour scheme laid over it as the reading view lays them; a later call
     // replaces the request of an earlier one whose answer has not come yet.
-    void measure(const std::string& path, const wxSize& size, const stylesheet::ReaderStyle& style, Done done);
+    void measure(const std::string& path, pagecounter::Size size, const stylesheet::ReaderStyle& style,
+                 Done done) override;
     // Forgets the request under way: its answer comes to nobody.
-    void cancel();
+    void cancel() override;
     // Ends the measuring process, forgetting the request under way; the
     // next request starts it anew.
-    void stop();
+    void stop() override;
 
 private:
     // Starts the measuring process, if it is not running.

@@ -213,7 +213,6 @@ void HtmlView::release() {
         waitingForActivation_ = false;
     }
     expectedUrl_.clear();
-    pendingFragment_.clear();
     ++document_;  // the handles of the last document name nothing now
 }
 
@@ -241,11 +240,10 @@ void HtmlView::setReaderStyle(const stylesheet::ReaderStyle& style) {
     if (webkit_) applyReaderStyle(webkit_, readerStyle_);
 }
 
-void HtmlView::Navigate(std::string_view filePath, std::string_view fragment) {
-    // Always a whole load, fragment applied afterwards: a fragment-only
-    // change would not load, and so would never complete.
+void HtmlView::Navigate(std::string_view filePath) {
+    // Always a whole load: a change of fragment alone would not load, and so
+    // would never complete.
     expectedUrl_ = fileurl::fileUrlFromPath(filePath);
-    pendingFragment_ = std::string(fragment);
     navigating_ = true;
     reloading_ = false;
     lateReload_ = false;
@@ -272,19 +270,11 @@ void HtmlView::Navigate(std::string_view filePath, std::string_view fragment) {
                                   "\" /></head><body><p>Questo capitolo non si trova nel libro: " +
                                   escapedHtml(fileio::fromPath(file.filename())) + "</p></body></html>");
             expectedUrl_ = fileurl::fileUrlFromPath(fileio::fromPath(missingPage_));
-            pendingFragment_.clear();
         } catch (const fileio::FileError&) {
             // Without a page of our own WebKit's stands; nothing more to do.
         }
     }
     webkit_web_view_load_uri(webkit_, expectedUrl_.c_str());
-}
-
-void HtmlView::NavigateHref(std::string_view packageFolder, std::string_view href) {
-    const size_t hash = href.find('#');
-    const std::string fragment =
-        hash == std::string_view::npos ? std::string() : fileurl::percentDecode(href.substr(hash + 1));
-    Navigate(chapterprep::chapterFilePath(packageFolder, href), fragment);
 }
 
 bool HtmlView::Busy() const { return navigating_ || reloading_ || buildingAccessible_; }
@@ -294,25 +284,34 @@ void HtmlView::reloadDocument() {
     // already.
     if (Busy() || !webkit_) return;
     reloading_ = true;
+    reloaded_ = false;
     webkit_web_view_reload_bypass_cache(webkit_);
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    const auto deadline = std::chrono::steady_clock::now() + kReloadTimeout;
-    while (reloading_ && loop && std::chrono::steady_clock::now() < deadline) {
-        loop->DispatchTimeout(10);
-        if (wxTheApp) wxTheApp->ProcessPendingEvents();
-    }
+    // Its end is told by the engine, as a script's answer is: no command and
+    // no queued call (a measurer's answer, say) runs in the middle of it.
+    waitUntil([this] { return reloaded_; }, kReloadTimeout);
+    reloading_ = false;
     // A reload that never finished leaves the document as it is; later
     // operations must not wait for it for ever, and its late end is not
     // reported as a new document.
-    if (reloading_) lateReload_ = true;
-    reloading_ = false;
+    if (!reloaded_) {
+        lateReload_ = true;
+        return;
+    }
+    call("claim", "[]");
+    ++document_;
+    call("reveal", "[]");
 }
 
 void HtmlView::onLoadChanged(WebKitWebView* view, int loadEvent, void* self) {
     if (loadEvent != WEBKIT_LOAD_FINISHED) return;
+    auto* htmlView = static_cast<HtmlView*>(self);
+    // A reload is waited for where it was asked for.
+    if (htmlView->reloading_) {
+        htmlView->reloaded_ = true;
+        return;
+    }
     // The URL this notification is about, before a later load changes it.
     const gchar* uri = webkit_web_view_get_uri(view);
-    auto* htmlView = static_cast<HtmlView*>(self);
     htmlView->CallAfter([htmlView, url = std::string(uri ? uri : ""), alive = std::weak_ptr<bool>(
                                                                           htmlView->engineAlive_)] {
         if (alive.lock()) htmlView->processLoad(url);
@@ -363,8 +362,7 @@ void HtmlView::processLoad(const std::string& url) {
         return;
     ++document_;
     if (!navigating_) {
-        if (reloading_ || lateReload_) {
-            reloading_ = false;
+        if (lateReload_) {
             lateReload_ = false;
             call("reveal", "[]", true);
             return;
@@ -373,9 +371,6 @@ void HtmlView::processLoad(const std::string& url) {
         if (url.starts_with("about:")) return;
     }
     navigating_ = false;
-    const std::string fragment = std::move(pendingFragment_);
-    pendingFragment_.clear();
-    if (!fragment.empty()) call("scrollToFragment", "[" + json::quote(fragment) + "]");
     completeDocument();
 }
 
@@ -492,13 +487,28 @@ void HtmlView::onTopLevelActivate(wxActivateEvent& event) {
     });
 }
 
+namespace {
+
+std::string operationScript(std::string_view operation, const std::string& jsonArgs) {
+    return "window.__ravelund ? window.__ravelund.call(" + json::quote(operation) + ", " + jsonArgs +
+           ") : \"missing\"";
+}
+
+}  // namespace
+
+void HtmlView::post(std::string_view operation, const std::string& jsonArgs) {
+    if (!webkit_) return;
+    const std::string script = operationScript(operation, jsonArgs);
+    webkit_web_view_evaluate_javascript(webkit_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
 std::optional<json::Value> HtmlView::call(std::string_view operation, const std::string& jsonArgs,
                                           bool evenWhenBusy) {
     if (!evenWhenBusy && Busy()) return std::nullopt;
     // Before the first navigation there is no engine to answer.
     if (!webkit_) return std::nullopt;
-    const std::string script = "window.__ravelund ? window.__ravelund.call(" + json::quote(operation) + ", " +
-                               jsonArgs + ") : \"missing\"";
+    const std::string script = operationScript(operation, jsonArgs);
     std::optional<std::string> out = runScript(script);
     if (out == "missing") {
         // A document the user script did not reach (an error page, say).
@@ -539,6 +549,13 @@ std::optional<std::string> HtmlView::runScript(std::string_view javascript) {
             found->second.value = std::move(text);
         },
         new ScriptCall{engineAlive_, this, serial});
+    waitUntil([&] { return slot->second.came; }, kScriptTimeout);
+    std::optional<std::string> value = std::move(slot->second.value);
+    answers_.erase(slot);
+    return value;
+}
+
+void HtmlView::waitUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
     // Before the main loop runs (a program's start), a loop of our own.
     std::unique_ptr<wxEventLoopBase> ownLoop;
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
@@ -547,13 +564,14 @@ std::optional<std::string> HtmlView::runScript(std::string_view javascript) {
         loop = ownLoop.get();
     }
     const wxEventLoopActivator activate(loop);
-    const auto deadline = std::chrono::steady_clock::now() + kScriptTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     // Timers and WebKit's own sources go on; user input and queued events
     // (load notifications among them) wait for the main loop.
-    while (!slot->second.came && std::chrono::steady_clock::now() < deadline) loop->YieldFor(wxEVT_CATEGORY_TIMER);
-    std::optional<std::string> value = std::move(slot->second.value);
-    answers_.erase(slot);
-    return value;
+    while (!done() && std::chrono::steady_clock::now() < deadline) loop->YieldFor(wxEVT_CATEGORY_TIMER);
+}
+
+std::optional<json::Value> HtmlView::ask(std::string_view operation, const std::string& jsonArgs) {
+    return call(operation, jsonArgs);
 }
 
 HtmlView::Element HtmlView::elementFrom(const std::optional<json::Value>& answer) {
@@ -564,12 +582,6 @@ HtmlView::Element HtmlView::elementFrom(const std::optional<json::Value>& answer
 int HtmlView::intAnswer(std::string_view operation, const std::string& jsonArgs, int unreadable) {
     const auto answer = call(operation, jsonArgs);
     return answer ? answer->toInt(unreadable) : unreadable;
-}
-
-std::optional<int> HtmlView::numberAnswer(std::string_view operation, const std::string& jsonArgs) {
-    const auto answer = call(operation, jsonArgs);
-    if (!answer || answer->kind != json::Value::Kind::Number) return std::nullopt;
-    return answer->toInt(0);
 }
 
 std::optional<json::Value> HtmlView::callOn(Element element, std::string_view operation) {
@@ -590,29 +602,7 @@ bool HtmlView::removeNode(Element element) {
     return answer && answer->boolean;
 }
 
-std::optional<int> HtmlView::offsetTop(Element element) {
-    if (!current(element.document) || !element) return std::nullopt;
-    return numberAnswer("offsetTop", "[" + std::to_string(element.index) + "]");
-}
-
-std::string HtmlView::innerText(Element element) {
-    const auto answer = callOn(element, "innerText");
-    return answer ? answer->string : std::string();
-}
-
-int HtmlView::bodyAllCount() { return intAnswer("bodyAllCount", "[]", 0); }
-
-HtmlView::Element HtmlView::bodyAllItem(int index) {
-    return elementFrom(call("bodyAllItem", "[" + std::to_string(index) + "]"));
-}
-
-std::optional<int> HtmlView::bodyScrollHeight() { return numberAnswer("scrollHeight", "[]"); }
-
 void HtmlView::extendTo(int height) { call("extendTo", "[" + std::to_string(height) + "]"); }
-
-void HtmlView::scrollTo(int x, int y) {
-    call("scroll", "[" + std::to_string(x) + "," + std::to_string(y) + "]");
-}
 
 HtmlView::Landing HtmlView::land(const std::string& jsonArgs) {
     readingWithCaret_ = false;
@@ -657,9 +647,7 @@ std::optional<HtmlView::CaretPlace> HtmlView::caretPlace() {
 }
 
 std::optional<std::vector<std::string>> HtmlView::idsAtOrBeforeCaret(const std::vector<std::string>& ids) {
-    std::string list = "[";
-    for (const std::string& id : ids) list += (list.size() > 1 ? "," : "") + json::quote(id);
-    const auto answer = call("idsAtOrBeforeCaret", "[" + list + "]]");
+    const auto answer = call("idsAtOrBeforeCaret", "[" + json::quoteList(ids) + "]");
     if (!answer || answer->kind != json::Value::Kind::Array) return std::nullopt;
     std::vector<std::string> reached;
     for (const json::Value& id : answer->items) reached.push_back(id.string);
@@ -674,9 +662,25 @@ int HtmlView::markMatches(std::string_view text) {
     return intAnswer("markMatches", "[" + json::quote(text) + "," + before + "," + middle + "," + after + "]", 0);
 }
 
+int HtmlView::firstIdFromCaret(const std::vector<std::string>& ids) {
+    return intAnswer("firstIdFromCaret", "[" + json::quoteList(ids) + "]", -1);
+}
+
 HtmlView::Landing HtmlView::goToMatch(int n) {
     readingWithCaret_ = false;
     return landingFrom(call("focusMatch", "[" + std::to_string(n) + "]"));
+}
+
+std::optional<HtmlView::Formula> HtmlView::formulaAtCaret() {
+    const auto answer = call("formulaAtCaret", "[]");
+    const json::Value* element = answer ? answer->get("element") : nullptr;
+    const json::Value* mathml = answer ? answer->get("mathml") : nullptr;
+    if (!element || !mathml || element->toInt(-1) < 0) return std::nullopt;
+    return Formula{element->toInt(-1), mathml->string};
+}
+
+HtmlView::Landing HtmlView::showFormulaPart(int element, std::string_view words) {
+    return landingFrom(call("showFormulaPart", "[" + std::to_string(element) + "," + json::quote(words) + "]"));
 }
 
 std::optional<std::vector<std::pair<char16_t, char16_t>>> HtmlView::caseFolding() {

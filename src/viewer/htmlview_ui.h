@@ -20,7 +20,9 @@
 //   is hidden from the screen reader, and the view is Busy() while the
 //   accessible objects are being made;
 // - reloadDocument() reloads from the file, dropping every change made in
-//   memory, reports no completion, and has finished when it returns;
+//   memory, reports no completion, and has finished when it returns; while
+//   it waits, as while a script's answer is waited for, only timers and the
+//   engine's own work run;
 // - every operation is safe while a load is in progress or before the
 //   first navigation (reads give their "unreadable" value, changes do
 //   nothing, nothing waits) and when the element asked for does not exist.
@@ -28,6 +30,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -95,14 +98,11 @@ public:
     void setReaderStyle(const stylesheet::ReaderStyle& style);
     const stylesheet::ReaderStyle& readerStyle() const { return readerStyle_; }
 
-    // Starts loading a file (a plain path, not URL-encoded), then brings the
-    // element with the id (or anchor name) `fragment` into view, if given.
+    // Starts loading a file (a plain path, not URL-encoded); where the
+    // reader lands in it is the caller's landing to make once it completes.
     // A file that is missing (or no regular file) is shown as a page saying
     // so, which completes like any document.
-    void Navigate(std::string_view filePath, std::string_view fragment = {});
-    // The same for a book href (URL form, optionally with "#fragment")
-    // relative to the package folder.
-    void NavigateHref(std::string_view packageFolder, std::string_view href);
+    void Navigate(std::string_view filePath);
     bool Busy() const;
     // Reloads the document from its file; see the contract above.
     void reloadDocument();
@@ -135,6 +135,9 @@ public:
     // engine is not running.
     WebKitWebView* webKitView() const { return webkit_; }
     wxWindow* webView() const;
+    // Sends an operation of the page script that needs no answer (a highlight
+    // moved while narration runs): nothing waits, nothing when no engine runs.
+    void post(std::string_view operation, const std::string& jsonArgs);
     // Runs a script in the document and gives its value as text; nothing
     // when it fails or no answer comes in time. Every operation is one such
     // call. The wait for the answer handles neither user input nor queued
@@ -142,16 +145,14 @@ public:
     // it, and calls made meanwhile (from a timer, say) each get their own
     // answer.
     std::optional<std::string> runScript(std::string_view javascript);
+    // An operation of the page script for a part of the program with
+    // operations of its own there (read aloud): its answer, nothing when it
+    // fails or a document is loading. One round trip, as every operation.
+    std::optional<json::Value> ask(std::string_view operation, const std::string& jsonArgs);
 
     // Document operations.
     Element getElementById(std::string_view id);
     bool removeNode(Element element);      // with its content
-    std::optional<int> offsetTop(Element element);
-    std::string innerText(Element element);
-    int bodyAllCount();                    // 0 when unreadable
-    Element bodyAllItem(int index);
-    std::optional<int> bodyScrollHeight();
-    void scrollTo(int x, int y);  // as far as the document goes
     // Blank space at the end, so that the document is height pixels high:
     // a chapter counted as whole pages can show each of them.
     void extendTo(int height);
@@ -203,6 +204,11 @@ public:
     std::optional<std::vector<std::string>> idsAtOrBeforeCaret(const std::vector<std::string>& ids);
     // On the line of the caret, the page left as it is: where the reader was.
     Landing landAtCaret();
+    // Of these ids, in document order, the place of the first whose element
+    // holds the reader's place (the caret; without one, the first text in
+    // view) or begins after it: where reading aloud starts, or goes on after
+    // a jump. -1 when none does, or when unreadable.
+    int firstIdFromCaret(const std::vector<std::string>& ids);
 
     // Every match of text in the document wrapped in its highlight anchor
     // (the link "hitlink" + n, dark red on light green), n from 1 in
@@ -219,14 +225,31 @@ public:
     // landing whose text is empty when there is no such anchor.
     Landing goToMatch(int n);
 
+    // Formulas (MathML). Each carries its spoken words as its aria-label
+    // from the chapter's preparation, which is what the screen reader and
+    // read aloud take. The formula the reader means: the one holding the
+    // caret, else the first in the caret's block, else the first after it
+    // (else the chapter's first); its place as caretElementIndex counts
+    // (landOnElement lands back on it) and its markup. Nothing without one.
+    struct Formula {
+        int element = -1;
+        std::string mathml;
+    };
+    std::optional<Formula> formulaAtCaret();
+    // Tells the screen reader the words of a part of the formula at this
+    // place: a jump marker labelled with them takes the focus before the
+    // formula, the caret left where it is. Any landing removes it.
+    Landing showFormulaPart(int element, std::string_view words);
+
 private:
     std::optional<json::Value> call(std::string_view operation, const std::string& jsonArgs,
                                     bool evenWhenBusy = false);
+    // Runs timers and the engine's own work (its answers, its loads) until
+    // done or the time is out; user input and queued events wait.
+    void waitUntil(const std::function<bool()>& done, std::chrono::seconds timeout);
     Element elementFrom(const std::optional<json::Value>& answer);
     // The answer as a whole number, or `unreadable` when there is none.
     int intAnswer(std::string_view operation, const std::string& jsonArgs, int unreadable);
-    // The answer when it is a number.
-    std::optional<int> numberAnswer(std::string_view operation, const std::string& jsonArgs);
     // An operation on an element of the document shown: nothing for an
     // element of another document.
     std::optional<json::Value> callOn(Element element, std::string_view operation);
@@ -260,9 +283,9 @@ private:
     std::function<void(HtmlView&, ViewKey&)> onKey_;
     std::function<void(HtmlView&, const std::string&)> onLink_;
     std::string expectedUrl_;       // URL of the navigation under way
-    std::string pendingFragment_;
     bool navigating_ = false;
     bool reloading_ = false;
+    bool reloaded_ = false;         // the reload waited for has loaded
     bool lateReload_ = false;       // a reload given up on, whose end is still to come
     bool focusWhenActive_ = false;  // the focus waits for the window to activate
     bool readingWithCaret_ = false;

@@ -3,17 +3,9 @@
 #include "platform/fileio.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace stylesheet {
 namespace {
-
-// A colour as the style sheets write it: six upper-case hexadecimal digits.
-std::string hex(std::uint32_t rgb) {
-    char digits[7];
-    std::snprintf(digits, sizeof digits, "%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
-    return digits;
-}
 
 // The highlight anchors a find wraps round its matches ("hitlink" + n; the
 // jump marker is "hitlink" alone) carry colours of their own.
@@ -26,10 +18,10 @@ constexpr std::string_view kLinkAside = "data-ravelund-href";
 
 std::string styleSheetText(int zoom, ColourScheme color) {
     const SchemeColours scheme = schemeColours(color);
-    std::string css = "body { background-color:#";
-    css += hex(scheme.background);
-    css += "; color:#";
-    css += hex(scheme.text);
+    std::string css = "body { background-color:";
+    css += cssColour(scheme.background);
+    css += "; color:";
+    css += cssColour(scheme.text);
     css += "; font-size:";
     css += std::to_string(zoom);
     css += "%;} ";
@@ -39,10 +31,16 @@ std::string styleSheetText(int zoom, ColourScheme color) {
 
 std::string readerStyleSheet(ColourScheme color) {
     const SchemeColours scheme = schemeColours(color);
-    const std::string text = "#" + hex(scheme.text);
+    const std::string text = cssColour(scheme.text);
     const std::string highlight(kHighlight);
-    std::string css;
-    css += "html, body { background-color: #" + hex(scheme.background) +
+    // An EPUB switch shows its MathML case, which the view can show, and
+    // neither its fallback nor its other cases (a picture of the formula
+    // would be heard twice).
+    std::string css = "@namespace epub url(http://www.idpf.org/2007/ops);\n";
+    const std::string mathCase = "epub|case[required-namespace=\"http://www.w3.org/1998/Math/MathML\"]";
+    css += "epub|switch > epub|case:not(" + mathCase + "), epub|switch:has(> " + mathCase +
+           ") > epub|default { display: none !important; }\n";
+    css += "html, body { background-color: " + cssColour(scheme.background) +
            " !important; background-image: none !important; color: " + text + " !important; }\n";
     css += "body { font-size: 100% !important; }\n";
     // :where() keeps these at no specificity: the rules after them win.
@@ -61,10 +59,16 @@ std::string readerStyleSheet(ColourScheme color) {
     // (see htmlview.js.inc): such a link is shown as a link all the same.
     const std::string link = ":is(a:link, a[" + std::string(kLinkAside) + "])";
     css += link + ":not(" + highlight + ") { text-decoration-line: underline !important; cursor: pointer !important; }\n";
-    if (scheme.link) css += link + ":not(" + highlight + ") { color: #" + hex(*scheme.link) + " !important; }\n";
+    if (scheme.link) css += link + ":not(" + highlight + ") { color: " + cssColour(*scheme.link) + " !important; }\n";
     if (scheme.visitedLink)
-        css += "a:visited:not(" + highlight + ") { color: #" + hex(*scheme.visitedLink) + " !important; }\n";
+        css += "a:visited:not(" + highlight + ") { color: " + cssColour(*scheme.visitedLink) + " !important; }\n";
     css += link + " *, a:visited *, " + highlight + " * { color: inherit !important; }\n";
+    // What the recorded voice plays: the page script marks it. The book's
+    // own class for it cannot show through the colours above, so the
+    // reader's highlight is what shows it, in the scheme's colours.
+    css += "[data-ravelund-narrated] { background-color: " + cssColour(scheme.highlight) + " !important; color: " +
+           cssColour(scheme.highlightText) + " !important; }\n";
+    css += "[data-ravelund-narrated] * { color: inherit !important; }\n";
     css += ":where(body, body *) { max-width: 100% !important; overflow-wrap: anywhere !important;"
            " text-wrap-mode: wrap !important; }\n";
     return css;

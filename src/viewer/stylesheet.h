@@ -37,6 +37,8 @@ struct ReaderStyle {
 //   own look;
 // - every line wraps within the view, long words and preformatted text
 //   included, and nothing is wider than the view;
+// - the element the recorded voice plays in the reader's highlight
+//   (the scheme's highlight), its links and inner elements in its text colour;
 // - the body's size stays at 100%: the views apply the zoom as their text
 //   zoom (textZoom), which reaches sizes given in pixels or points too.
 std::string readerStyleSheet(ColourScheme color);

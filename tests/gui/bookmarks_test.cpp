@@ -15,7 +15,6 @@
 #include "search/bookmarkform_ui.h"
 #include "search/bookmarks.h"
 #include "search/modifytextform_ui.h"
-#include "shell/optionform_ui.h"
 #include "viewer/pagination.h"
 #include "viewer/stylesheet.h"
 
@@ -135,31 +134,31 @@ TEST_F(Bookmarks, AFontSizeChangeErasesThemAfterTheWarningAndLandsWhereTheCaretW
         ASSERT_TRUE(ready(form));
         bookmarkPage(form, 3);
         const std::string line = landingText(form);
-        const int pagesBefore = pagination::totalPages(form.totalBookSize, form.pageHeight());
+        const int pagesBefore = pagination::totalPages(form.pages.totalBookSize, form.pageHeight());
         messages.seen.clear();
-        TOptionForm& options = *windows_->OptionForm;
-        options.setZoom(295);
+        ReaderSettings& settings = windows_->settings;
+        settings.zoom = 295;
         gui::menuCommand(form, wxS("Leggi"), wxS("Aumenta font"));
         // The warning comes before the bound: the bookmarks go, the zoom stays.
         ASSERT_EQ(messages.seen.size(), 1u);
         EXPECT_EQ(messages.seen[0].text, wxS("Attenzione. Tutti i segnalibri verranno cancellati"));
-        EXPECT_EQ(options.zoom(), 295);
+        EXPECT_EQ(settings.zoom, 295);
         EXPECT_EQ(fileio::readWholeFile(bookmarkFile()), std::string("B\0K\0L\0V\0F\0\0\0", 12));
         EXPECT_TRUE(windows_->bookmarkForm->bkmRecordList.Empty());
 
         // Without bookmarks no question; the text grows and the pages are
         // counted anew; the reader is where the caret was.
-        options.setZoom(150);
+        settings.zoom = 150;
         gui::menuCommand(form, wxS("Leggi"), wxS("Aumenta font"));
         EXPECT_EQ(messages.seen.size(), 1u);
-        EXPECT_EQ(options.zoom(), 160);
+        EXPECT_EQ(settings.zoom, 160);
         EXPECT_NE(fileio::readWholeFile(packageFolder() / "Text" / "ravelund.css").find("font-size:160%"),
                   std::string::npos);
         EXPECT_EQ(script(form, "getComputedStyle(document.body).fontSize"), "25.6px");
         EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, line); })) << landingText(form) << " / " << line;
         ASSERT_TRUE(ready(form));
-        EXPECT_GT(pagination::totalPages(form.totalBookSize, form.pageHeight()), pagesBefore);
-        options.setZoom(100);
+        EXPECT_GT(pagination::totalPages(form.pages.totalBookSize, form.pageHeight()), pagesBefore);
+        settings.zoom = 100;
     });
 }
 
@@ -178,6 +177,6 @@ TEST_F(Bookmarks, AFileThatIsNoBookmarkFileIsRefusedAndAChapterOutsideTheBookIsN
         inBookmarks(form, [&](TbookmarkForm& marks) { gui::pressKey(marks.ListView1, WXK_RETURN); });
         ASSERT_EQ(messages.seen.size(), 2u);
         EXPECT_EQ(messages.seen[1].text, wxS("Questo segnalibro indica un capitolo che nel libro non c'\u00E8."));
-        EXPECT_EQ(form.currentSpine, 0);
+        EXPECT_EQ(form.place.currentSpine, 0);
     });
 }

@@ -87,7 +87,7 @@ TEST_F(Damaged, MissingChaptersOpenWithoutAMessageAndEachShowsItsOwnPage) {
         // table of contents.
         for (int n = 2; n <= 5; ++n) {
             gui::pressKey(form.EmbeddedWB1, WXK_F7);
-            shown.push_back(gui::waitFor([&] { return form.currentSpine == n - 1 && shows(n); }));
+            shown.push_back(gui::waitFor([&] { return form.place.currentSpine == n - 1 && shows(n); }));
         }
         for (const int n : missing) {
             form.openIndexEntry(n - 1);
@@ -96,7 +96,7 @@ TEST_F(Damaged, MissingChaptersOpenWithoutAMessageAndEachShowsItsOwnPage) {
         focusInDocument = focusInDocument && gui::waitFor([&] { return pageHasFocus(form); });
         // A missing chapter counts as one page; the book's pages are counted.
         counted = gui::waitFor([&] { return form.paginated(); }, std::chrono::seconds(40)) &&
-                  form.book->MyChapterList.Count() == 5;
+                  form.pages.MyChapterList.Count() == 5;
     });
     EXPECT_EQ(shown, std::vector<bool>(8, true));
     EXPECT_TRUE(focusInDocument);
@@ -146,7 +146,7 @@ TEST_F(Damaged, APictureBookIsCountedAndEveryPictureIsReachedAndSpoken) {
         const auto landed = [&](int spine) {
             std::string text;
             const bool ok = gui::waitFor([&] {
-                if (form.currentSpine != spine || form.EmbeddedWB1->Busy() || !pageHasFocus(form)) return false;
+                if (form.place.currentSpine != spine || form.EmbeddedWB1->Busy() || !pageHasFocus(form)) return false;
                 text = landingText(form);
                 return !text.empty();
             });
@@ -155,19 +155,19 @@ TEST_F(Damaged, APictureBookIsCountedAndEveryPictureIsReachedAndSpoken) {
         spoken.push_back(landed(0));
         ASSERT_TRUE(gui::waitFor([&] { return form.paginated(); }, std::chrono::seconds(40)));
         height = form.pageHeight();
-        chapters = form.book->MyChapterList.Count();
-        smallSize = form.book->MyChapterList.Get(0).totalSize;
-        tallSize = form.book->MyChapterList.Get(1).totalSize;
+        chapters = form.pages.MyChapterList.Count();
+        smallSize = form.pages.MyChapterList.Get(0).totalSize;
+        tallSize = form.pages.MyChapterList.Get(1).totalSize;
         for (int n = 1; n < 4; ++n) {
             gui::pressKey(form.EmbeddedWB1, WXK_F7);
             spoken.push_back(landed(n));
-            if (n == 1) tallHeight = form.EmbeddedWB1->bodyScrollHeight().value_or(0);
+            if (n == 1) tallHeight = documentHeight(form);
         }
         gui::pressKey(form.EmbeddedWB1, WXK_F6);
         spoken.push_back(landed(2));
         const wxString expected = wxString::Format("Album Pagina %d di %d",
-                                                   form.book->MyChapterList.Get(2).startSize / height + 1,
-                                                   pagination::totalPages(form.totalBookSize, height));
+                                                   form.pages.MyChapterList.Get(2).startSize / height + 1,
+                                                   pagination::totalPages(form.pages.totalBookSize, height));
         gui::waitFor([&] { return form.GetTitle() == expected; });
         captionAtEnd = toUtf8(form.GetTitle()) + " / " + toUtf8(expected);
     });

@@ -1,5 +1,8 @@
 #include "harness.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +37,29 @@ bool waitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeou
         wxTheApp->ProcessIdle();
     }
     return true;
+}
+
+namespace {
+
+// WCAG's relative luminance of a computed "rgb(r, g, b)"; -1 for anything else.
+double luminance(const std::string& css) {
+    int rgb[3];
+    char end = 0;
+    if (std::sscanf(css.c_str(), "rgb(%d, %d, %d%c", &rgb[0], &rgb[1], &rgb[2], &end) != 4 || end != ')') return -1;
+    double channel[3];
+    for (int i = 0; i < 3; ++i) {
+        const double c = rgb[i] / 255.0;
+        channel[i] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    return 0.2126 * channel[0] + 0.7152 * channel[1] + 0.0722 * channel[2];
+}
+
+}  // namespace
+
+double contrast(const std::string& a, const std::string& b) {
+    const double la = luminance(a), lb = luminance(b);
+    if (la < 0 || lb < 0) return 0;
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 void processPending() {

@@ -38,6 +38,10 @@ std::map<int, Process> descendantProcesses();
 // waited for does not).
 bool processRuns(int pid);
 
+// WCAG's contrast ratio of two computed colours "rgb(r, g, b)"; 0 when
+// either is anything else (a colour with transparency, say).
+double contrast(const std::string& a, const std::string& b);
+
 // Whether w (or the native widget inside it) is its window's focus widget.
 bool hasFocus(wxWindow* w);
 

@@ -2,6 +2,7 @@
 // the tests write into their own temporary folder.
 #include "harness.h"
 
+#include "epub/chapterprep.h"
 #include "platform/fileio.h"
 #include "platform/json.h"
 #include "platform/textconv.h"
@@ -65,13 +66,19 @@ protected:
     }
     // Navigates and waits for the one completion; then waits a little longer
     // for a second one that must not come.
-    void navigateAndSettle(const std::string& path, const std::string& fragment = {}) {
+    void navigateAndSettle(const std::string& path) {
         const int before = completions_;
-        view_->Navigate(path, fragment);
+        view_->Navigate(path);
         ASSERT_TRUE(gui::waitFor([&] { return completions_ > before; })) << path;
         gui::waitFor([&] { return completions_ > before + 1; }, kSettle);
-        EXPECT_EQ(completions_, before + 1) << path << "#" << fragment;
+        EXPECT_EQ(completions_, before + 1) << path;
         EXPECT_FALSE(view_->Busy());
+    }
+    // What the document says, as a script reads it.
+    std::string script(const std::string& expression) { return view_->runScript(expression).value_or("?"); }
+    // Where an element of the document stands, in pixels from its top.
+    int top(const std::string& id) {
+        return std::stoi(script("String(document.getElementById('" + id + "').offsetTop)"));
     }
 
     std::string folder_;
@@ -80,33 +87,21 @@ protected:
     int completions_ = 0;
 };
 
-TEST_F(HtmlViewTest, EveryNavigateCompletesOnceAlsoForFragmentOnlyChanges) {
+TEST_F(HtmlViewTest, EveryNavigateCompletesOnceAlsoToTheDocumentShown) {
     const std::string path = put("Testo/cap 1.xhtml", kLong);
-    struct Step {
-        const char* fragment;
-        bool scrolled;
-    };
-    const Step steps[] = {{"", false}, {"fine", true}, {"fine", true}, {"", false}, {"top", false},
-                          {"manca", false}};
-    for (const Step& step : steps) {
-        navigateAndSettle(path, step.fragment);
-        const int y = view_->verticalScrollPosition();
-        if (step.scrolled)
-            EXPECT_GT(y, 2000) << step.fragment;
-        else
-            EXPECT_EQ(y, 0) << step.fragment;
+    for (int i = 0; i < 3; ++i) {
+        navigateAndSettle(path);
+        // A document loaded anew, from its top; the landing is the caller's.
+        EXPECT_EQ(view_->verticalScrollPosition(), 0) << i;
+        ASSERT_TRUE(view_->landOnId("fine")) << i;
+        EXPECT_GT(view_->verticalScrollPosition(), 2000) << i;
     }
 }
 
 TEST_F(HtmlViewTest, OpensFilesInFoldersWithSpacesHashPercentAndAccents) {
     put("Testo/cap 1 \xC3\xA8.xhtml", kLong);
-    const int before = completions_;
-    view_->NavigateHref(folder_, "Testo/cap%201%20%C3%A8.xhtml#fine");
-    ASSERT_TRUE(gui::waitFor([&] { return completions_ > before; }));
-    const HtmlView::Element fine = view_->getElementById("fine");
-    ASSERT_TRUE(fine);
-    EXPECT_EQ(view_->innerText(fine), "Fine del capitolo");
-    EXPECT_GT(view_->verticalScrollPosition(), 2000);
+    navigateAndSettle(chapterprep::chapterFilePath(folder_, "Testo/cap%201%20%C3%A8.xhtml#fine"));
+    EXPECT_EQ(script("document.getElementById('fine').textContent"), "Fine del capitolo");
 }
 
 TEST_F(HtmlViewTest, MissingFileAndQuickSuccessionEachCompleteOnce) {
@@ -143,7 +138,7 @@ TEST_F(HtmlViewTest, ReloadDropsChangesReadsTheFileAndReportsNothing) {
 
     put("c.xhtml", chapter("<p id=\"q\">Dopo</p>"));
     view_->reloadDocument();
-    EXPECT_EQ(view_->innerText(view_->getElementById("q")), "Dopo");
+    EXPECT_EQ(script("document.getElementById('q').textContent"), "Dopo");
     gui::waitFor([&] { return completions_ > before; }, kSettle);
     EXPECT_EQ(completions_, before);
 }
@@ -158,8 +153,6 @@ TEST_F(HtmlViewTest, OperationsAreSafeWhileLoadingAndOnMissingElements) {
     EXPECT_TRUE(view_->Busy());
     EXPECT_EQ(view_->verticalScrollPosition(), -1);
     EXPECT_FALSE(view_->getElementById("top"));
-    EXPECT_FALSE(view_->bodyScrollHeight().has_value());
-    EXPECT_EQ(view_->bodyAllCount(), 0);
     EXPECT_FALSE(view_->removeNode(old));
     EXPECT_FALSE(view_->landOnId("top"));
     EXPECT_FALSE(view_->landOnFirstText());
@@ -173,10 +166,7 @@ TEST_F(HtmlViewTest, OperationsAreSafeWhileLoadingAndOnMissingElements) {
     EXPECT_FALSE(view_->removeNode(old));  // from the document before
     const HtmlView::Element none = view_->getElementById("manca");
     EXPECT_FALSE(none);
-    EXPECT_FALSE(view_->offsetTop(none).has_value());
-    EXPECT_EQ(view_->innerText(none), "");
-    EXPECT_FALSE(view_->bodyAllItem(100000));
-    EXPECT_FALSE(view_->bodyAllItem(-1));
+    EXPECT_FALSE(view_->removeNode(none));
     // A landing on nothing leaves no marker.
     EXPECT_FALSE(view_->landOnId("manca"));
     EXPECT_FALSE(view_->getElementById("hitlink"));
@@ -185,16 +175,13 @@ TEST_F(HtmlViewTest, OperationsAreSafeWhileLoadingAndOnMissingElements) {
 TEST_F(HtmlViewTest, ADocumentExtendedToItsPagesScrollsToEachAndPastItsEndLandsOnItsLastText) {
     navigateAndSettle(put("x.xhtml", kLong));
     view_->extendTo(6000);
-    EXPECT_EQ(view_->bodyScrollHeight(), 6000);
+    EXPECT_EQ(script("String(document.body.scrollHeight)"), "6000");
     view_->extendTo(5000);  // replaces the blank end, never adds to it
-    EXPECT_EQ(view_->bodyScrollHeight(), 5000);
+    EXPECT_EQ(script("String(document.body.scrollHeight)"), "5000");
     const int viewHeight = std::stoi(view_->runScript("String(innerHeight)").value_or("0"));
     const HtmlView::Landing landing = view_->landAtOffset(5000 - viewHeight);
     EXPECT_TRUE(landing);
     EXPECT_EQ(landing.text, "Fine del capitolo");
-    EXPECT_EQ(view_->verticalScrollPosition(), 5000 - viewHeight);
-    // A scroll asked for past the end stops at the end.
-    view_->scrollTo(0, 100000);
     EXPECT_EQ(view_->verticalScrollPosition(), 5000 - viewHeight);
 }
 
@@ -210,24 +197,25 @@ TEST_F(HtmlViewTest, ACommandQueuedDuringAScriptRunsAfterItAndEachGetsItsOwnAnsw
     EXPECT_EQ(view_->runScript("document.getElementById('fine').textContent"), "Fine del capitolo");
 }
 
+TEST_F(HtmlViewTest, APostedOperationIsDoneBeforeTheNextScriptAndWithoutAnEngineNothingHappens) {
+    view_->post("extendTo", "[6000]");  // no engine yet
+    navigateAndSettle(put("o.xhtml", kLong));
+    view_->post("extendTo", "[6000]");
+    EXPECT_EQ(script("String(document.body.scrollHeight)"), "6000");
+}
+
 TEST_F(HtmlViewTest, ElementOperations) {
     navigateAndSettle(put("e.xhtml", kLong));
-    ASSERT_EQ(view_->bodyAllCount(), 4);
-    const char* ids[] = {"top", "gap", "fine"};
-    for (int i = 0; i < 3; ++i) {
-        const HtmlView::Element e = view_->bodyAllItem(i);
-        ASSERT_TRUE(e);
-        EXPECT_EQ(e.index, view_->getElementById(ids[i]).index) << i;
-    }
-    const HtmlView::Element fine = view_->getElementById("fine");
-    EXPECT_EQ(view_->offsetTop(fine), 3020);
-    EXPECT_EQ(view_->offsetTop(view_->getElementById("top")), 0);
-    EXPECT_EQ(view_->bodyScrollHeight(), 3640);
-    view_->scrollTo(0, 700);
-    EXPECT_EQ(view_->verticalScrollPosition(), 700);
-    ASSERT_TRUE(view_->removeNode(view_->getElementById("gap")));
-    EXPECT_EQ(view_->bodyAllCount(), 3);
-    EXPECT_EQ(view_->offsetTop(fine), 20);
+    const HtmlView::Element gap = view_->getElementById("gap");
+    ASSERT_TRUE(gap);
+    // One handle for each element, however often it is asked for.
+    EXPECT_EQ(gap.index, view_->getElementById("gap").index);
+    EXPECT_NE(gap.index, view_->getElementById("fine").index);
+    EXPECT_EQ(top("fine"), 3020);
+    ASSERT_TRUE(view_->removeNode(gap));
+    EXPECT_FALSE(view_->removeNode(gap));
+    EXPECT_EQ(script("document.body.children.length + ' ' + document.getElementById('gap')"), "3 null");
+    EXPECT_EQ(top("fine"), 20);
 }
 
 // What the page says of the landing: the marker, where it stands, what it is
@@ -259,7 +247,7 @@ TEST_F(HtmlViewTest, LandingLabelsTheMarkerWithTheLineWhereReadingGoesOnAndPutsT
         "<div style=\"height:3000px\"></div><p id=\"fine\">Fine del capitolo</p>"
         "<div style=\"height:600px\"></div>")));
     view_->SetFocus();
-    const int fineTop = view_->offsetTop(view_->getElementById("fine")).value_or(-1);
+    const int fineTop = top("fine");
     struct Case {
         const char* name;
         std::function<HtmlView::Landing()> land;
@@ -285,7 +273,7 @@ TEST_F(HtmlViewTest, LandingLabelsTheMarkerWithTheLineWhereReadingGoesOnAndPutsT
         EXPECT_EQ(state.pageFocus, "true") << c.name;
         // Out of the flow: the page keeps its layout.
         EXPECT_EQ(state.markerStyle, "absolute") << c.name;
-        EXPECT_EQ(view_->offsetTop(view_->getElementById("fine")), fineTop) << c.name;
+        EXPECT_EQ(top("fine"), fineTop) << c.name;
     }
     // After an offset landing the page stands at exactly that offset, and the
     // reader's place is the element landed on.
@@ -293,14 +281,14 @@ TEST_F(HtmlViewTest, LandingLabelsTheMarkerWithTheLineWhereReadingGoesOnAndPutsT
     EXPECT_EQ(view_->readingOffset(), fineTop);
 
     // Back at the caret, moved on meanwhile: its line, the page left as it is.
-    view_->scrollTo(0, 0);
+    ASSERT_TRUE(view_->runScript("scrollTo(0, 0); 'ok'"));
     ASSERT_TRUE(view_->runScript("getSelection().collapse(document.getElementById('numero').lastChild, 2); 'ok'"));
     const HtmlView::Landing back = view_->landAtCaret();
     EXPECT_TRUE(back);
     EXPECT_EQ(back.text, "3 Le prime parole");
     EXPECT_EQ(view_->verticalScrollPosition(), 0);
     EXPECT_EQ(landingState(*view_).before, "numero");
-    EXPECT_EQ(view_->readingOffset(), view_->offsetTop(view_->getElementById("numero")));
+    EXPECT_EQ(view_->readingOffset(), top("numero"));
 }
 
 // A page that is only a picture (a cover, a plate) is landed on by its
@@ -330,7 +318,9 @@ TEST_F(HtmlViewTest, APageWithoutTextIsLandedOnByItsPictureOrSaidToBeEmpty) {
         EXPECT_EQ(landing.text, c.spoken) << c.body;
         // Every other landing on an element of the page says the same (a
         // body without any falls back on the first text, as above).
-        if (*c.body) EXPECT_EQ(view_->landAtOffset(0).text, c.spoken) << c.body;
+        if (*c.body) {
+            EXPECT_EQ(view_->landAtOffset(0).text, c.spoken) << c.body;
+        }
     }
 }
 

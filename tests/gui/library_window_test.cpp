@@ -85,8 +85,8 @@ TEST_F(LibraryWindow, StartUpListsBooksNewestFirstSweepsLeftoversAndFocusesTheLi
     EXPECT_TRUE(fs::exists(libraryFolder() / "Foto"));
     EXPECT_TRUE(fs::exists(libraryFolder() / "Vecchio.epub"));
     EXPECT_TRUE(gui::hasFocus(list()));
-    EXPECT_EQ(w.OptionForm->zoom(), 140);
-    EXPECT_EQ(w.OptionForm->color(), ColourScheme::Sepia);
+    EXPECT_EQ(w.settings.zoom, 140);
+    EXPECT_EQ(w.settings.color, ColourScheme::Sepia);
     EXPECT_EQ(list()->GetBackgroundColour(), wxColour(0xFB, 0xF0, 0xD9));
 }
 

@@ -58,16 +58,16 @@ protected:
         gui::pressKey(form.EmbeddedWB1, WXK_RETURN);
     }
     static bool landedIn(TShowBookForm& form, int spine, const std::string& text) {
-        return form.currentSpine == spine && landedOn(form, text);
+        return form.place.currentSpine == spine && landedOn(form, text);
     }
     static bool paginated(TShowBookForm& form) {
         return gui::waitFor([&] { return form.paginated(); }, std::chrono::seconds(40));
     }
     static wxString captionNow(TShowBookForm& form) {
-        const int page = pagination::currentPage(form.book->MyChapterList.Get(form.currentSpine).startSize,
+        const int page = pagination::currentPage(form.pages.MyChapterList.Get(form.place.currentSpine).startSize,
                                                  form.EmbeddedWB1->verticalScrollPosition(), form.pageHeight());
         return wxString::Format("Libro di prova Pagina %d di %d", page,
-                                pagination::totalPages(form.totalBookSize, form.pageHeight()));
+                                pagination::totalPages(form.pages.totalBookSize, form.pageHeight()));
     }
 };
 
@@ -93,7 +93,7 @@ TEST_F(Links, ANoteAndAnotherChapterAreLandedOnAndTheReaderIsThere) {
         EXPECT_EQ(heading(form), "Capitolo 3");
         EXPECT_TRUE(gui::waitFor([&] { return form.GetTitle() == captionNow(form); })) << form.GetTitle();
         EXPECT_NE(form.GetTitle(), wxS("Libro di prova Pagina 1 di ") +
-                                       wxString::Format("%d", pagination::totalPages(form.totalBookSize, form.pageHeight())));
+                                       wxString::Format("%d", pagination::totalPages(form.pages.totalBookSize, form.pageHeight())));
 
         // A bookmark made here points to this chapter, at the target.
         gui::menuCommand(form, wxS("Segnalibri"), wxS("Aggiungi segnalibro"));
@@ -128,7 +128,7 @@ TEST_F(Links, OtherChaptersDocumentsOutsideTheSpineMissingFilesAndTheWeb) {
         ASSERT_TRUE(gui::waitFor([&] { return landedIn(form, 2, "Il bersaglio del collegamento."); }));
         gui::pressKey(form.EmbeddedWB1, WXK_F6);
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 2) && landedOn(form, "Capitolo 2"); }));
-        EXPECT_EQ(form.currentSpine, 1);
+        EXPECT_EQ(form.place.currentSpine, 1);
 
         gui::pressKey(form.EmbeddedWB1, WXK_F6);
         ASSERT_TRUE(gui::waitFor([&] { return landedIn(form, 0, "Capitolo 1"); }));
@@ -136,13 +136,13 @@ TEST_F(Links, OtherChaptersDocumentsOutsideTheSpineMissingFilesAndTheWeb) {
         const wxString caption = form.GetTitle();
         follow(form, "tonotes");
         ASSERT_TRUE(gui::waitFor([&] { return landedOn(form, "Seconda nota finale."); })) << landingText(form);
-        EXPECT_EQ(form.currentSpine, 0);
+        EXPECT_EQ(form.place.currentSpine, 0);
         EXPECT_EQ(script(form, "document.title"), "Note");
         form.showPageStatus();
         EXPECT_EQ(form.GetTitle(), caption);
         gui::pressKey(form.EmbeddedWB1, WXK_F7);
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 2) && landedOn(form, "Capitolo 2"); }));
-        EXPECT_EQ(form.currentSpine, 1);
+        EXPECT_EQ(form.place.currentSpine, 1);
 
         gui::pressKey(form.EmbeddedWB1, WXK_F6);
         ASSERT_TRUE(gui::waitFor([&] { return landedIn(form, 0, "Capitolo 1"); }));
@@ -163,7 +163,7 @@ TEST_F(Links, OtherChaptersDocumentsOutsideTheSpineMissingFilesAndTheWeb) {
         messages.answer = wxID_YES;
         follow(form, "web");
         ASSERT_TRUE(gui::waitFor([&] { return messages.seen.size() == 2 && landedOn(form, "Sito dell'autrice"); }));
-        EXPECT_EQ(form.currentSpine, 0);
+        EXPECT_EQ(form.place.currentSpine, 0);
         EXPECT_EQ(heading(form), "Capitolo 1");
     });
     ASSERT_EQ(messages.seen.size(), 2u);

@@ -16,7 +16,6 @@
 #include "search/noteform_ui.h"
 #include "search/notes.h"
 #include "search/notetextform_ui.h"
-#include "shell/optionform_ui.h"
 
 namespace fs = std::filesystem;
 
@@ -135,8 +134,7 @@ TEST_F(Notes, AddedListedChangedFollowedAndKeptThroughAFontChangeAndTheClosing) 
         messages.seen.clear();
         // A larger font: the warning speaks of the bookmarks, which go; the
         // notes stay, and lead to the same lines.
-        TOptionForm& options = *windows_->OptionForm;
-        options.setZoom(150);
+        windows_->settings.zoom = 150;
         gui::menuCommand(form, wxS("Leggi"), wxS("Aumenta font"));
         ASSERT_EQ(messages.seen.size(), 1u);
         EXPECT_EQ(messages.seen[0].text, wxS("Attenzione. Tutti i segnalibri verranno cancellati"));
@@ -148,7 +146,7 @@ TEST_F(Notes, AddedListedChangedFollowedAndKeptThroughAFontChangeAndTheClosing) 
             gui::pressKey(window.ListView1, WXK_RETURN);
         });
         EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Paragrafo 3 del capitolo 1."); })) << landingText(form);
-        options.setZoom(100);
+        windows_->settings.zoom = 100;
 
         // Deleted after the question; cancelled, it stays.
         inNotes(form, [&](TnoteForm& window) {
@@ -159,7 +157,7 @@ TEST_F(Notes, AddedListedChangedFollowedAndKeptThroughAFontChangeAndTheClosing) 
             gui::menuCommand(window, wxS("Note"), wxS("Elimina"));
             // Its page as the larger font has counted them.
             const std::optional<int> page =
-                notes::notePage(form.book->MyChapterList, window.noteList.Get(0), form.pageHeight());
+                notes::notePage(form.pages.MyChapterList, window.noteList.Get(0), form.pageHeight());
             ASSERT_TRUE(page);
             EXPECT_GT(*page, 1);
             EXPECT_EQ(rows(window.ListView1), (std::vector<std::string>{"Riletta|" + std::to_string(*page)}));

@@ -141,7 +141,7 @@ TEST_F(Options, AnEmptyFolderGivesAnEmptyListAndTheOldFolderBringsItsBooksBack) 
     });
     // The browser starts in the folder that holds the library.
     EXPECT_EQ(offered, (home() / "ravelund").string() + "/");
-    EXPECT_EQ(w.MainForm->FolderProgData, empty.string());
+    EXPECT_EQ(w.settings.FolderProgData, empty.string());
     EXPECT_EQ(list()->GetItemCount(), 0u);
     EXPECT_EQ(fs::directory_iterator(empty), fs::directory_iterator());  // nothing moved or created
     EXPECT_TRUE(fs::exists(libraryFolder() / "library.bin"));
@@ -152,7 +152,7 @@ TEST_F(Options, AnEmptyFolderGivesAnEmptyListAndTheOldFolderBringsItsBooksBack) 
         gui::click(form()->Button1);
     });
     EXPECT_EQ(offered, home().string() + "/");
-    EXPECT_EQ(w.MainForm->FolderProgData, libraryFolder().string());
+    EXPECT_EQ(w.settings.FolderProgData, libraryFolder().string());
     ASSERT_EQ(list()->GetItemCount(), 2u);
     EXPECT_EQ(list()->GetTextValue(1, 0), wxS("Secondo"));
     EXPECT_NE(fileio::readWholeFile(settingsFile()).find("folderlib=" + libraryFolder().string() + "\n"),
@@ -167,7 +167,7 @@ TEST_F(Options, ACancelledFolderBrowserKeepsTheField) {
         EXPECT_EQ(form()->Edit1->GetValue(), wxString::FromUTF8(libraryFolder().c_str()));
         gui::click(form()->Button1);
     });
-    EXPECT_EQ(w.MainForm->FolderProgData, libraryFolder().string());
+    EXPECT_EQ(w.settings.FolderProgData, libraryFolder().string());
 }
 
 TEST_F(Options, TheZoomFieldTakesDigitsOnlyAndBackspaceRemovesOneCharacter) {
@@ -224,15 +224,15 @@ TEST_F(Options, CancelRestoresZoomAndColourFromTheSettingsFile) {
     const std::string before = fileio::readWholeFile(settingsFile());
     // A zoom changed since the last write (as the font size commands do) is
     // replaced by the stored one before the dialog shows.
-    form()->setZoom(200);
+    w.settings.zoom = 200;
     runOptions([&] {
         EXPECT_EQ(form()->Edit2->GetValue(), wxS("120"));
         form()->RadioButton2->SetValue(true);
         form()->Edit2->ChangeValue(wxS("250"));
         gui::click(form()->Button2);
     });
-    EXPECT_EQ(form()->color(), ColourScheme::Sepia);
-    EXPECT_EQ(form()->zoom(), 120);
+    EXPECT_EQ(w.settings.color, ColourScheme::Sepia);
+    EXPECT_EQ(w.settings.zoom, 120);
     EXPECT_EQ(fileio::readWholeFile(settingsFile()), before);
     EXPECT_EQ(list()->GetBackgroundColour(), wxColour(0xFB, 0xF0, 0xD9));
 
@@ -242,16 +242,16 @@ TEST_F(Options, CancelRestoresZoomAndColourFromTheSettingsFile) {
         form()->RadioButton3->SetValue(true);
         gui::pressKey(form()->Edit2, WXK_ESCAPE);
     });
-    EXPECT_EQ(form()->color(), ColourScheme::White);
-    EXPECT_EQ(form()->zoom(), 90);
-    EXPECT_EQ(w.MainForm->FolderProgData, libraryFolder().string());
+    EXPECT_EQ(w.settings.color, ColourScheme::White);
+    EXPECT_EQ(w.settings.zoom, 90);
+    EXPECT_EQ(w.settings.FolderProgData, libraryFolder().string());
 
     // So does Alt+F4.
     runOptions([&] {
         form()->RadioButton2->SetValue(true);
         gui::pressKey(form()->Edit2, WXK_F4, wxMOD_ALT);
     });
-    EXPECT_EQ(form()->color(), ColourScheme::White);
+    EXPECT_EQ(w.settings.color, ColourScheme::White);
 }
 
 TEST_F(Options, OkWritesTheChosenColourAndRecoloursTheList) {

@@ -33,7 +33,7 @@ protected:
     static bool paginated(TShowBookForm& form) {
         return gui::waitFor([&] { return form.paginated(); }, std::chrono::seconds(40));
     }
-    static int pages(TShowBookForm& form) { return pagination::totalPages(form.totalBookSize, form.pageHeight()); }
+    static int pages(TShowBookForm& form) { return pagination::totalPages(form.pages.totalBookSize, form.pageHeight()); }
 };
 
 // Watches the measuring process and everything it started, from the moment
@@ -66,7 +66,7 @@ TEST_F(Pages, EveryChapterIsMeasuredInOneViewAndTheCaptionShowsThePage) {
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(paginated(form));
         const int h = form.pageHeight();
-        const pagination::TMyChapterList& chapters = form.book->MyChapterList;
+        const pagination::TMyChapterList& chapters = form.pages.MyChapterList;
         ASSERT_EQ(chapters.Count(), 3);
         for (int i = 0; i < 3; ++i) {
             const pagination::TMyChapter& c = chapters.Get(i);
@@ -80,17 +80,17 @@ TEST_F(Pages, EveryChapterIsMeasuredInOneViewAndTheCaptionShowsThePage) {
                       std::u16string::npos) << i;
             EXPECT_GT(c.content.elements.size(), 60u) << i;
         }
-        EXPECT_EQ(form.totalBookSize, chapters.Get(2).stopsize);
+        EXPECT_EQ(form.pages.totalBookSize, chapters.Get(2).stopsize);
         // The measuring process lays the chapters out as the visible view
         // does: the last chapter counts at its own height, as shown.
         gui::pressKey(form.EmbeddedWB1, WXK_F7);
         gui::pressKey(form.EmbeddedWB1, WXK_F7);
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 3); }));
-        EXPECT_EQ(form.EmbeddedWB1->bodyScrollHeight(), chapters.Get(2).totalSize);
+        EXPECT_EQ(documentHeight(form), chapters.Get(2).totalSize);
         // A chapter before it is shown with the blank rest of its last page.
         gui::pressKey(form.EmbeddedWB1, WXK_F6);
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 2); }));
-        EXPECT_EQ(form.EmbeddedWB1->bodyScrollHeight(), chapters.Get(1).totalSize);
+        EXPECT_EQ(documentHeight(form), chapters.Get(1).totalSize);
 
         const wxString expected = wxS("Libro di prova Pagina ") +
                                   wxString::Format("%d di %d", chapters.Get(1).startSize / h + 1, pages(form));
@@ -103,8 +103,8 @@ TEST_F(Pages, AOneChapterBookIsCountedAsShown) {
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(paginated(form));
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1); }));
-        EXPECT_EQ(form.EmbeddedWB1->bodyScrollHeight(), form.book->MyChapterList.Get(0).totalSize);
-        EXPECT_GT(form.totalBookSize, 2 * form.pageHeight());
+        EXPECT_EQ(documentHeight(form), form.pages.MyChapterList.Get(0).totalSize);
+        EXPECT_GT(form.pages.totalBookSize, 2 * form.pageHeight());
     });
 }
 
@@ -138,10 +138,10 @@ TEST_F(Pages, GoingToAPageLandsThereAndAnInvalidPageKeepsTheDialogOpen) {
         }
         EXPECT_EQ(messages.seen[3].text, wxS("Scrivi il numero della pagina con le sole cifre"));
 
-        const auto where = pagination::pageTarget(form.book->MyChapterList, form.totalBookSize, target, form.pageHeight());
+        const auto where = pagination::pageTarget(form.pages.MyChapterList, form.pages.totalBookSize, target, form.pageHeight());
         ASSERT_TRUE(where);
         ASSERT_TRUE(gui::waitFor([&] {
-            return form.currentSpine == where->spine && !form.EmbeddedWB1->Busy() && pageHasFocus(form) &&
+            return form.place.currentSpine == where->spine && !form.EmbeddedWB1->Busy() && pageHasFocus(form) &&
                    form.EmbeddedWB1->verticalScrollPosition() == where->offset;
         }));
         // The reader lands on the first line of the page, which is spoken.
@@ -209,12 +209,12 @@ TEST_F(Pages, AResizedWindowCountsItsPagesAgain) {
     installBook(longBook(3));
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(paginated(form));
-        const int before = form.totalBookSize;
+        const int before = form.pages.totalBookSize;
         form.SetSize(form.GetSize() + wxSize(-200, -100));
         ASSERT_TRUE(gui::waitFor([&] { return !form.paginated(); }, std::chrono::seconds(2)));
         ASSERT_TRUE(paginated(form));
-        EXPECT_NE(form.totalBookSize, before);
-        EXPECT_EQ(form.book->MyChapterList.Count(), 3);
+        EXPECT_NE(form.pages.totalBookSize, before);
+        EXPECT_EQ(form.pages.MyChapterList.Count(), 3);
     });
 }
 
@@ -240,8 +240,8 @@ TEST_F(Pages, AReopeningTakesThePagesFromTheBookFolderAndEveryPageCommandWorksAt
     std::vector<pagination::TMyChapter> counted;
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(paginated(form));
-        total = form.totalBookSize;
-        counted = form.book->MyChapterList.items();
+        total = form.pages.totalBookSize;
+        counted = form.pages.MyChapterList.items();
     });
     ASSERT_TRUE(fs::exists(bookFolder() / "pages.bin"));
     ASSERT_TRUE(MeasuringProcesses::noneLeft());
@@ -255,10 +255,10 @@ TEST_F(Pages, AReopeningTakesThePagesFromTheBookFolderAndEveryPageCommandWorksAt
             return form.GetTitle().StartsWith(wxS("Libro di prova Pagina 1 di "));
         }));
         EXPECT_TRUE(form.paginated());
-        EXPECT_EQ(form.totalBookSize, total);
-        ASSERT_EQ(form.book->MyChapterList.Count(), 3);
+        EXPECT_EQ(form.pages.totalBookSize, total);
+        ASSERT_EQ(form.pages.MyChapterList.Count(), 3);
         for (int i = 0; i < 3; ++i) {
-            const pagination::TMyChapter& c = form.book->MyChapterList.Get(i);
+            const pagination::TMyChapter& c = form.pages.MyChapterList.Get(i);
             EXPECT_EQ(c.startSize, counted[static_cast<size_t>(i)].startSize) << i;
             EXPECT_EQ(c.totalSize, counted[static_cast<size_t>(i)].totalSize) << i;
             EXPECT_EQ(c.content, counted[static_cast<size_t>(i)].content) << i;
@@ -291,7 +291,7 @@ TEST_F(Pages, AFileThatDoesNotHoldIsCountedAnewAndReplaced) {
     int total = 0;
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(paginated(form));
-        total = form.totalBookSize;
+        total = form.pages.totalBookSize;
     });
     const fs::path file = bookFolder() / "pages.bin";
     const std::string good = fileio::readWholeFile(file);
@@ -320,7 +320,7 @@ TEST_F(Pages, AFileThatDoesNotHoldIsCountedAnewAndReplaced) {
                 return form.paginated();
             }, std::chrono::seconds(40))) << what;
             EXPECT_FALSE(measuring.seen.empty()) << what;
-            EXPECT_EQ(form.totalBookSize, total) << what;
+            EXPECT_EQ(form.pages.totalBookSize, total) << what;
         });
         pagecache::PageFile pages;
         ASSERT_TRUE(pagecache::readPageFile(bookFolder().string(), pages)) << what;
@@ -361,7 +361,7 @@ TEST_F(Pages, AResizeAndAFontChangeCountThePagesAgainAndAreRemembered) {
 TEST_F(Pages, ACountCutShortByClosingTheBookGoesOnWhereItStopped) {
     installBook(longBook(40));
     read([&](TShowBookForm& form) {
-        ASSERT_TRUE(gui::waitFor([&] { return form.book->MyChapterList.Count() >= 5; }, std::chrono::seconds(40)));
+        ASSERT_TRUE(gui::waitFor([&] { return form.pages.MyChapterList.Count() >= 5; }, std::chrono::seconds(40)));
         ASSERT_FALSE(form.paginated());
     });
     pagecache::PageFile pages;
@@ -370,10 +370,10 @@ TEST_F(Pages, ACountCutShortByClosingTheBookGoesOnWhereItStopped) {
     EXPECT_GE(kept, 5u);
     EXPECT_LT(kept, 40u);
     read([&](TShowBookForm& form) {
-        ASSERT_TRUE(gui::waitFor([&] { return form.currentPaginating > 0; }, std::chrono::seconds(40)));
+        ASSERT_TRUE(gui::waitFor([&] { return form.pages.currentPaginating > 0; }, std::chrono::seconds(40)));
         // The chapters counted before are there at once; the count goes on
         // from the first one that was not.
-        EXPECT_GE(static_cast<size_t>(form.book->MyChapterList.Count()), kept);
+        EXPECT_GE(static_cast<size_t>(form.pages.MyChapterList.Count()), kept);
         ASSERT_TRUE(paginated(form));
     });
     ASSERT_TRUE(pagecache::readPageFile(bookFolder().string(), pages));

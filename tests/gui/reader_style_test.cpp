@@ -10,7 +10,6 @@
 #include "readingwindow.h"
 #include "platform/fileio.h"
 #include "platform/json.h"
-#include "shell/optionform_ui.h"
 #include "viewer/readingposition.h"
 #include "viewer/stylesheet.h"
 
@@ -134,26 +133,6 @@ Probe probe(TShowBookForm& form) {
     return result;
 }
 
-// WCAG's relative luminance of a computed "rgb(r, g, b)"; -1 for anything
-// else (a colour with transparency, say).
-double luminance(const std::string& css) {
-    int rgb[3];
-    char end = 0;
-    if (std::sscanf(css.c_str(), "rgb(%d, %d, %d%c", &rgb[0], &rgb[1], &rgb[2], &end) != 4 || end != ')') return -1;
-    double channel[3];
-    for (int i = 0; i < 3; ++i) {
-        const double c = rgb[i] / 255.0;
-        channel[i] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    }
-    return 0.2126 * channel[0] + 0.7152 * channel[1] + 0.0722 * channel[2];
-}
-
-double contrast(const std::string& a, const std::string& b) {
-    const double la = luminance(a), lb = luminance(b);
-    if (la < 0 || lb < 0) return 0;
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 struct Scheme {
     ColourScheme color;
     std::string page;  // computed background of every text
@@ -165,7 +144,7 @@ void expectSchemeColours(const Probe& p, const Scheme& scheme) {
     ASSERT_FALSE(p.texts.empty());
     std::string wrong;
     for (const Text& t : p.texts) {
-        const double ratio = contrast(t.color, t.behind);
+        const double ratio = gui::contrast(t.color, t.behind);
         if (t.behind != scheme.page || t.color != (t.link ? scheme.link : scheme.text) || ratio < 7.0)
             wrong += "\n\"" + t.text + "\": " + t.color + " on " + t.behind + ", " + std::to_string(ratio) + " to 1";
     }
@@ -199,10 +178,10 @@ protected:
     // The zoom one "Aumenta font" above `from`, its chapter reloaded and its
     // pages counted again.
     void zoomTo(TShowBookForm& form, int from) {
-        TOptionForm& options = *windows_->OptionForm;
-        options.setZoom(from);
+        ReaderSettings& settings = windows_->settings;
+        settings.zoom = from;
         gui::pressKey(form.EmbeddedWB1, WXK_F12);
-        ASSERT_TRUE(gui::waitFor([&] { return options.zoom() == from + 10; }));
+        ASSERT_TRUE(gui::waitFor([&] { return settings.zoom == from + 10; }));
         ASSERT_TRUE(paginated(form));
     }
 };
@@ -219,9 +198,9 @@ TEST_F(ReaderStyle, EverySchemeAndZoomReachEveryTextOfABookWithAStyleOfItsOwn) {
     startProgram();
     for (const Scheme& scheme : schemes) {
         SCOPED_TRACE("scheme " + std::to_string(schemeNumber(scheme.color)));
-        TOptionForm& options = *windows_->OptionForm;
-        options.setColor(scheme.color);
-        options.setZoom(100);
+        ReaderSettings& settings = windows_->settings;
+        settings.color = scheme.color;
+        settings.zoom = 100;
         // Every scheme starts at the first chapter, not where the last left.
         std::filesystem::remove(readingposition::readingPositionPath(bookFolder().string()));
         read([&](TShowBookForm& form) {
@@ -257,8 +236,8 @@ TEST_F(ReaderStyle, EverySchemeAndZoomReachEveryTextOfABookWithAStyleOfItsOwn) {
             const Probe next = probe(form);
             expectSchemeColours(next, scheme);
             EXPECT_LE(next.width, next.viewWidth);
-            EXPECT_EQ(form.EmbeddedWB1->bodyScrollHeight(), form.book->MyChapterList.Get(1).totalSize);
-            EXPECT_GT(form.book->MyChapterList.Get(1).totalSize, 2 * form.pageHeight());
+            EXPECT_EQ(documentHeight(form), form.pages.MyChapterList.Get(1).totalSize);
+            EXPECT_GT(form.pages.MyChapterList.Get(1).totalSize, 2 * form.pageHeight());
         });
         // The book's style sheet file stays as it always was.
         EXPECT_EQ(fileio::readWholeFile(packageFolder() / "Text" / "ravelund.css"),

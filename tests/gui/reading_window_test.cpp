@@ -101,7 +101,7 @@ TEST_F(ReadingWindow, TheTreeListsTheEntriesInOrderAndEnterLandsOnTheJumpMarker)
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 3) && landedOn(form, "Paragrafo 4 del capitolo 3."); }))
             << landingText(form);
         EXPECT_FALSE(form.TreeView1->IsShown());
-        EXPECT_EQ(form.currentSpine, 2);
+        EXPECT_EQ(form.place.currentSpine, 2);
         EXPECT_EQ(script(form, "document.getElementById('hitlink').nextElementSibling.id"), "p4");
 
         // Back from the tree to the chapter: where the reader was.
@@ -127,14 +127,14 @@ TEST_F(ReadingWindow, PreviousAndNextChapterStopAtTheEnds) {
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1); }));
         gui::pressKey(form.EmbeddedWB1, WXK_F6);
         gui::processPending();
-        EXPECT_EQ(form.currentSpine, 0);
+        EXPECT_EQ(form.place.currentSpine, 0);
         EXPECT_FALSE(form.EmbeddedWB1->Busy());
         gui::pressKey(form.EmbeddedWB1, WXK_F7);
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 2); }));
         EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Capitolo 2"); })) << landingText(form);
         gui::pressKey(form.EmbeddedWB1, WXK_F7);
         gui::processPending();
-        EXPECT_EQ(form.currentSpine, 1);
+        EXPECT_EQ(form.place.currentSpine, 1);
         EXPECT_TRUE(showsChapter(form, 2));
         gui::pressKey(form.EmbeddedWB1, WXK_F6);
         EXPECT_TRUE(gui::waitFor([&] { return showsChapter(form, 1) && landedOn(form, "Capitolo 1"); }));
@@ -167,7 +167,7 @@ TEST_F(ReadingWindow, ClosingAndReopeningLandsAtTheSameChapterAndOffset) {
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 3); }));
         // The reader scrolls away from the caret (with the mouse, say):
         // the page is where reading goes on.
-        form.EmbeddedWB1->scrollTo(0, 1500);
+        script(form, "scrollTo(0, 1500)");
         ASSERT_TRUE(gui::waitFor([&] { return form.EmbeddedWB1->verticalScrollPosition() == 1500; }));
         offset = form.EmbeddedWB1->verticalScrollPosition();
     });
@@ -180,7 +180,7 @@ TEST_F(ReadingWindow, ClosingAndReopeningLandsAtTheSameChapterAndOffset) {
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 3) && pageHasFocus(form) && !landingText(form).empty(); }));
         EXPECT_TRUE(gui::waitFor([&] { return form.EmbeddedWB1->verticalScrollPosition() == offset; }));
-        EXPECT_EQ(form.currentSpine, 2);
+        EXPECT_EQ(form.place.currentSpine, 2);
         line = landingText(form);
         EXPECT_EQ(line, script(form, "document.getElementById('hitlink').nextElementSibling.textContent"));
         // Reading on with the caret, three lines down: that is the place.
@@ -202,7 +202,7 @@ TEST_F(ReadingWindow, AReadingPositionOutsideTheSpineOpensTheFirstEntry) {
     readingposition::writeReadingPosition(bookFolder().string(), {100, 7});
     read([&](TShowBookForm& form) {
         EXPECT_TRUE(gui::waitFor([&] { return showsChapter(form, 1); }));
-        EXPECT_EQ(form.currentSpine, 0);
+        EXPECT_EQ(form.place.currentSpine, 0);
     });
 }
 

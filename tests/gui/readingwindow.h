@@ -89,6 +89,12 @@ protected:
     static std::string script(TShowBookForm& form, const std::string& js) {
         return form.EmbeddedWB1->runScript(js).value_or("");
     }
+    // The height the document shown is laid out at, in pixels: a picture
+    // without a body at its own height.
+    static int documentHeight(TShowBookForm& form) {
+        return std::stoi("0" + script(form, "String(document.body ? document.body.scrollHeight"
+                                            " : Math.ceil(document.documentElement.getBoundingClientRect().height))"));
+    }
     static std::string heading(TShowBookForm& form) {
         return script(form, "var h=document.getElementById('inizio'); h ? h.textContent : ''");
     }

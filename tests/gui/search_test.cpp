@@ -74,7 +74,7 @@ TEST_F(Search, HitsAreListedWithTheirPageAndFollowedToTheirOwnAnchor) {
     const auto pageOf = [](TShowBookForm& form, int anchor) {
         const int top = std::stoi(script(form, "String(document.getElementById('hitlink" + std::to_string(anchor) +
                                                    "').parentNode.offsetTop)"));
-        const int start = form.book->MyChapterList.Get(form.currentSpine).startSize;
+        const int start = form.pages.MyChapterList.Get(form.place.currentSpine).startSize;
         return "Pagina " + std::to_string(pagination::currentPage(start, top, form.pageHeight()));
     };
     std::vector<std::string> pages;
@@ -114,7 +114,7 @@ TEST_F(Search, HitsAreListedWithTheirPageAndFollowedToTheirOwnAnchor) {
             EXPECT_EQ(search.ListView1->GetItemCount(), 5u);
             follow(search, 4);
         });
-        ASSERT_TRUE(gui::waitFor([&] { return focusedAnchor(form) == "hitlink2|5" && form.currentSpine == 2; }))
+        ASSERT_TRUE(gui::waitFor([&] { return focusedAnchor(form) == "hitlink2|5" && form.place.currentSpine == 2; }))
             << focusedAnchor(form);
         EXPECT_EQ(pageOf(form, 2), pages[4]);
         EXPECT_NE(pages[4], pages[2]);

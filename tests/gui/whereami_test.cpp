@@ -55,9 +55,9 @@ protected:
     }
     static std::string firstLines(TShowBookForm& form) {
         const int h = form.pageHeight();
-        const int page = pagination::currentPage(form.book->MyChapterList.Get(form.currentSpine).startSize,
+        const int page = pagination::currentPage(form.pages.MyChapterList.Get(form.place.currentSpine).startSize,
                                                  form.EmbeddedWB1->verticalScrollPosition(), h);
-        return "Pagine totali del libro : " + std::to_string(pagination::totalPages(form.totalBookSize, h)) +
+        return "Pagine totali del libro : " + std::to_string(pagination::totalPages(form.pages.totalBookSize, h)) +
                "\nPagina attuale nel libro : " + std::to_string(page) + "\n";
     }
     // "Vai a pagina stampata" with these labels typed in turn, each but the
@@ -95,7 +95,7 @@ TEST_F(WhereAmI, TheInformationWindowTellsTheSectionAndThePrintedPageAndThePages
         EXPECT_EQ(messages.seen[0].text, wxS("Pagina stampata non trovata"));
         EXPECT_EQ(messages.seen[0].caption, wxS("Attenzione"));
         EXPECT_EQ(messages.seen[0].icon, wxICON_WARNING);
-        ASSERT_TRUE(gui::waitFor([&] { return form.currentSpine == 1 && landedOn(form, "Pagina dodici inizia qui."); }))
+        ASSERT_TRUE(gui::waitFor([&] { return form.place.currentSpine == 1 && landedOn(form, "Pagina dodici inizia qui."); }))
             << landingText(form);
         EXPECT_EQ(information(form), firstLines(form) + "Sezione attuale : Sezione 2.1\nPagina stampata attuale : xii");
 

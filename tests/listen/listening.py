@@ -50,20 +50,6 @@ def now_of_day():
     return t.hour * 3600 + t.minute * 60 + t.second + t.microsecond / 1e6
 
 
-def _silent_speech_dispatcher(home):
-    """The speech server Orca starts for itself plays through libao, which
-    falls back to its silent driver: with PulseAudio's library installed but
-    no sound server, the server stops answering after a few messages, and
-    Orca waits for it for ever. What Orca says is read from its log."""
-    system = "/etc/speech-dispatcher"
-    config = os.path.join(home, ".config", "speech-dispatcher")
-    if os.path.isdir(config) or not os.path.isdir(system):
-        return
-    shutil.copytree(system, config)
-    with open(os.path.join(config, "speechd.conf"), "a") as f:
-        f.write('\nAudioOutputMethod "libao"\n')
-
-
 @dataclass
 class Utterance:
     time: float  # seconds since midnight, as Orca's log stamps it
@@ -77,7 +63,6 @@ class Orca:
         self.log = os.path.join(workdir, "orca.log")
         home = os.path.join(workdir, "orca-home")
         os.makedirs(home, exist_ok=True)
-        _silent_speech_dispatcher(home)
         self._seen = 0
         self.process = subprocess.Popen(
             [sys.executable, "-c", _ORCA_LINE_BUFFERED, "--replace", "--debug-file", self.log],

@@ -56,4 +56,19 @@ TEST(Json, QuotesTextsForScripts) {
     }
 }
 
+TEST(Json, QuotesListsOfTexts) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "[]"},
+        {{""}, "[\"\"]"},
+        {{"p1", "a\"b", "citt\xC3\xA0"}, "[\"p1\",\"a\\\"b\",\"citt\xC3\xA0\"]"},
+    };
+    for (const auto& [items, expected] : cases) {
+        EXPECT_EQ(json::quoteList(items), expected);
+        const auto back = json::parse(json::quoteList(items));
+        ASSERT_TRUE(back.has_value());
+        ASSERT_EQ(back->items.size(), items.size());
+        for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(back->items[i].string, items[i]);
+    }
+}
+
 }  // namespace

@@ -288,6 +288,30 @@ TEST(PackageReader, TitleAndCreator) {
     EXPECT_EQ(creator, "");
 }
 
+TEST(PackageReader, TheBooksLanguage) {
+    struct {
+        std::string name, package, language;
+    } cases[] = {
+        {"dc:language", package("", "", "<dc:language>it</dc:language>"), "it"},
+        {"the first of two, trimmed", package("", "", "<dc:language> en-GB\n</dc:language><dc:language>fr</dc:language>"),
+         "en-GB"},
+        {"an empty one passed over", package("", "", "<dc:language/><dc:language>de</dc:language>"), "de"},
+        {"the package's xml:lang without dc:language",
+         "<?xml version=\"1.0\"?><package xml:lang=\"la\"><metadata/></package>", "la"},
+        {"dc:language before xml:lang",
+         "<?xml version=\"1.0\"?><package xml:lang=\"la\"><metadata><dc:language>it</dc:language></metadata></package>",
+         "it"},
+        {"none", package("", "", "<dc:title>Titolo</dc:title>"), ""},
+        {"cut short", "<?xml version=\"1.0\"?><package><metadata><dc:langu", ""},
+    };
+    for (const auto& c : cases) {
+        Book book;
+        book.put("OEBPS/content.opf", c.package);
+        EXPECT_EQ(bookLanguage(book.folder() + "/OEBPS/content.opf"), c.language) << c.name;
+    }
+    EXPECT_EQ(bookLanguage("/nessun/libro/content.opf"), "");
+}
+
 TEST(PackageReader, SeekOperations) {
     TXmlParser p;
     p.LoadFromBuffer("<a><rootfiles/><dc:title>T</dc:title><opf:itemref x=\"1\"/><![CDATA[c]]><itemref/></a>");

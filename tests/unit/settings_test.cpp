@@ -61,3 +61,35 @@ TEST(Settings, AFailedWriteThrowsAndLeavesNothing) {
     IniFile ini(dir / "missing/r.ini");
     EXPECT_THROW(ini.WriteInteger(kSettingsSection, "zoom", 1), fileio::FileError);
 }
+
+TEST(Settings, VoiceSettingsHaveTheirOwnSectionAndDefaultsForBadValues) {
+    struct Case {
+        const char* file;
+        VoiceSettings expected;
+    } cases[] = {
+        {"", {}},
+        {"[READALOUD]\nvoice=Italian+Adam\nrate=-40\npagenumbers=1\nnotes=0\n", {"Italian+Adam", -40, true, false}},
+        {"[readaloud]\nRATE=100\nNotes=1\n", {"", 100, false, true}},
+        {"[READALOUD]\nrate=101\npagenumbers=2\nnotes=s\u00EC\n", {}},
+        {"[READALOUD]\nrate=-101\npagenumbers=-1\n", {}},
+        {"[READALOUD]\nrate=veloce\n", {}},
+        {"[FOLDER]\nrate=50\nnotes=1\n", {}},
+    };
+    TestFolder dir;
+    for (const Case& c : cases) {
+        writeFile(dir / "v.ini", c.file);
+        EXPECT_EQ(readVoiceSettings(IniFile(dir / "v.ini")), c.expected) << c.file;
+    }
+}
+
+TEST(Settings, VoiceSettingsAreWrittenBesideTheOthersAndReadBack) {
+    TestFolder dir;
+    writeFile(dir / "v.ini", "[FOLDER]\nzoom=120\n");
+    IniFile ini(dir / "v.ini");
+    const VoiceSettings voice{"English (Great Britain)", 30, false, true};
+    writeVoiceSettings(ini, voice);
+    EXPECT_EQ(fileio::readWholeFile(dir / "v.ini"),
+              "[FOLDER]\nzoom=120\n[READALOUD]\nvoice=English (Great Britain)\nrate=30\npagenumbers=0\nnotes=1\n");
+    EXPECT_EQ(readVoiceSettings(IniFile(dir / "v.ini")), voice);
+    EXPECT_EQ(readReaderSettings(IniFile(dir / "v.ini"), "/d").zoom, 120);
+}

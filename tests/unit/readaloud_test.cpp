@@ -1,0 +1,268 @@
+// The reading controller with a voice and a page that the tests drive.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakepage.h"
+#include "fakevoice.h"
+#include "platform/fileio.h"
+#include "speech/readaloud.h"
+#include "testfolder.h"
+
+using fixture::FakeVoiceState;
+using speech::ChapterPlace;
+using speech::PiecePoint;
+
+namespace {
+
+class ReadAloudTest : public ::testing::Test {
+protected:
+    ReadAloudTest() : reader_(owner_, page_, fixture::connectFakeVoice(voice_), {}) {}
+
+    // Begins and ends the message given last, as the voice does.
+    void speakLast() {
+        const int m = voice_.lastMessage();
+        voice_.begin(m);
+        voice_.end(m);
+    }
+
+    FakeVoiceState voice_;
+    FakePage page_;
+    FakeOwner owner_;
+    speech::ReadAloud reader_;
+};
+
+}  // namespace
+
+TEST_F(ReadAloudTest, ReadsFromTheReadersSentenceToTheBooksEndAcrossChapters) {
+    owner_.chapters = 2;
+    page_.chapter(3, "Primo", 1);
+    reader_.documentShown(0);
+    reader_.toggle();
+    ASSERT_TRUE(reader_.reading());
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Primo 1.");
+    speakLast();
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Primo 2.");
+    speakLast();
+    // The chapter's end: the next one asked for, the voice silent meanwhile.
+    EXPECT_EQ(owner_.nextAsked, 1);
+    EXPECT_EQ(voice_.messages.size(), 2u);
+    page_.chapter(2, "Secondo", 1);
+    reader_.documentShown(1);
+    // A chapter asked for is read from its start, wherever its caret is.
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Secondo 0.");
+    speakLast();
+    speakLast();
+    EXPECT_EQ(owner_.nextAsked, 2);
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Fine del libro.");
+    EXPECT_TRUE(page_.carets.empty());
+    speakLast();
+    // Then reading stops at the last sentence, the screen reader told its line.
+    EXPECT_FALSE(reader_.reading());
+    ASSERT_EQ(page_.carets.size(), 1u);
+    EXPECT_EQ(page_.carets[0].at, (PiecePoint{1, 0}));
+    EXPECT_TRUE(page_.carets[0].told);
+    EXPECT_EQ(page_.highlighted, (std::vector<int>{1, 2, 0, 1}));
+}
+
+TEST_F(ReadAloudTest, AnEmptyChapterIsPassedOver) {
+    owner_.chapters = 3;
+    page_.chapter(1);
+    reader_.documentShown(0);
+    reader_.toggle();
+    speakLast();
+    page_.chapter(0);
+    reader_.documentShown(1);
+    EXPECT_EQ(owner_.nextAsked, 2);
+    page_.chapter(1, "Terzo");
+    reader_.documentShown(2);
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Terzo 0.");
+}
+
+TEST_F(ReadAloudTest, TheScreenReaderInterruptsAndTheSentenceIsGivenAgainAfterIt) {
+    page_.chapter(3);
+    reader_.documentShown(0);
+    reader_.toggle();
+    voice_.begin(0);
+    voice_.cancel(0);
+    ASSERT_EQ(voice_.messages.size(), 2u);
+    EXPECT_EQ(voice_.spoken(1), "Frase 0.");
+    EXPECT_TRUE(reader_.reading());
+    // Interrupted again and again, none of ours begun: another program reads
+    // at our priority, and reading stops where it was, the caret left alone.
+    for (int i = 0; i < 21; ++i) voice_.cancel(voice_.lastMessage());
+    EXPECT_FALSE(reader_.reading());
+    EXPECT_TRUE(page_.carets.empty());
+    // The place is kept: F8 resumes there while the caret stays.
+    reader_.toggle();
+    EXPECT_EQ(page_.askedPlace, (ChapterPlace{0, 0}));
+}
+
+TEST_F(ReadAloudTest, OurOwnCancellationsAreNoInterruption) {
+    page_.chapter(4);
+    reader_.documentShown(0);
+    reader_.toggle();
+    voice_.begin(0);
+    reader_.nextSentence();
+    voice_.cancel(0);  // the cancel of the message left behind, late
+    EXPECT_EQ(voice_.messages.size(), 2u);
+    EXPECT_EQ(voice_.spoken(1), "Frase 1.");
+}
+
+TEST_F(ReadAloudTest, StopPutsTheCaretAtTheSentenceHeardLastAndResumesThereWhileTheCaretStays) {
+    TestFolder book;
+    reader_.openBook(book.str(), "it", 3);
+    page_.chapter(5, "Frase", 1);
+    reader_.documentShown(2);
+    reader_.toggle();
+    speakLast();                    // sentence 1 heard
+    voice_.begin(voice_.lastMessage());  // sentence 2 begun
+    reader_.toggle();
+    EXPECT_FALSE(reader_.reading());
+    ASSERT_EQ(page_.carets.size(), 1u);
+    EXPECT_EQ(page_.carets[0].at, (PiecePoint{2, 0}));
+    EXPECT_TRUE(page_.carets[0].told);
+    speech::ListeningPlace kept;
+    ASSERT_TRUE(speech::readListeningPlace(book.str(), 3, kept));
+    EXPECT_EQ(kept, (speech::ListeningPlace{2, 2, 0}));
+
+    // The caret did not move: from the sentence heard last.
+    page_.page.reader = PiecePoint{0, 0};  // where the page would start without it
+    reader_.toggle();
+    EXPECT_EQ(page_.askedPlace, (ChapterPlace{2, 0}));
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 2.");
+    reader_.toggle();
+
+    // The caret moved: from the caret's sentence.
+    page_.caret = ChapterPlace{4, 0};
+    page_.page.reader = PiecePoint{4, 0};
+    reader_.toggle();
+    EXPECT_FALSE(page_.askedPlace);
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 4.");
+}
+
+TEST_F(ReadAloudTest, AReopenedBookResumesWhereReadingStoppedUnlessTheReaderMoved) {
+    TestFolder book;
+    speech::writeListeningPlace(book.str(), {1, 3, 0});
+    struct Case {
+        int chapterShown;
+        bool caretMoved;
+        bool jumped;  // another document shown before F8
+        std::string expected;
+    } cases[] = {
+        {1, false, false, "Frase 3."},
+        {1, true, false, "Frase 0."},
+        {0, false, false, "Frase 0."},
+        {1, false, true, "Frase 0."},
+    };
+    for (const Case& c : cases) {
+        FakeVoiceState voice;
+        FakePage page;
+        FakeOwner owner;
+        speech::ReadAloud reader(owner, page, fixture::connectFakeVoice(voice), {});
+        reader.openBook(book.str(), "it", 2);
+        page.chapter(5);  // the landing left the caret at the chapter's start
+        reader.documentShown(c.chapterShown);
+        if (c.jumped) reader.documentShown(c.chapterShown);
+        if (c.caretMoved) page.caret = ChapterPlace{0, 1};
+        reader.toggle();
+        EXPECT_EQ(voice.spoken(voice.lastMessage()), c.expected) << c.chapterShown << c.caretMoved << c.jumped;
+    }
+}
+
+TEST_F(ReadAloudTest, AJumpWhileReadingGoesOnFromWhereItLands) {
+    page_.chapter(3);
+    reader_.documentShown(0);
+    reader_.toggle();
+    voice_.begin(0);
+    const int cancels = voice_.cancels;
+    reader_.documentLeaving();
+    EXPECT_GT(voice_.cancels, cancels);
+    EXPECT_TRUE(reader_.reading());
+    voice_.end(0);  // late: the navigation goes on
+    EXPECT_EQ(voice_.messages.size(), 1u);
+    page_.chapter(6, "Altro", 4);
+    reader_.documentShown(5);
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Altro 4.");
+}
+
+TEST_F(ReadAloudTest, PreviousAndNextSentenceWhileReading) {
+    owner_.chapters = 1;
+    page_.chapter(3);
+    reader_.documentShown(0);
+    reader_.previousSentence();  // not reading: nothing
+    EXPECT_TRUE(voice_.messages.empty());
+    reader_.toggle();
+    voice_.begin(0);
+    reader_.previousSentence();
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 0.");
+    reader_.nextSentence();
+    reader_.nextSentence();  // before the first had begun: two steps on
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 2.");
+    voice_.begin(voice_.lastMessage());
+    reader_.nextSentence();  // after the last: the book's end
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Fine del libro.");
+}
+
+TEST_F(ReadAloudTest, TheSpeedChangesAtOnceWithinItsRangeAndIsKept) {
+    page_.chapter(2);
+    reader_.documentShown(0);
+    reader_.toggle();
+    voice_.begin(0);
+    reader_.faster();
+    EXPECT_EQ(voice_.rate, 10);
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 0.");  // again, at the new speed
+    EXPECT_EQ(voice_.messages.size(), 2u);
+    for (int i = 0; i < 12; ++i) reader_.faster();
+    EXPECT_EQ(voice_.rate, 100);
+    ASSERT_FALSE(owner_.kept.empty());
+    EXPECT_EQ(owner_.kept.back().rate, 100);
+    const size_t keptTimes = owner_.kept.size();
+    reader_.faster();
+    EXPECT_EQ(owner_.kept.size(), keptTimes);
+    for (int i = 0; i < 25; ++i) reader_.slower();
+    EXPECT_EQ(voice_.rate, -100);
+    EXPECT_EQ(reader_.settings().rate, -100);
+}
+
+TEST_F(ReadAloudTest, TheVoiceGoneWhileReadingStopsAtTheSentenceHeardAndSaysSo) {
+    page_.chapter(3);
+    reader_.documentShown(0);
+    reader_.toggle();
+    voice_.begin(0);
+    voice_.answering = false;
+    voice_.end(0);
+    EXPECT_FALSE(reader_.reading());
+    EXPECT_EQ(owner_.unavailable, 1);
+    ASSERT_EQ(page_.carets.size(), 1u);
+    EXPECT_EQ(page_.carets[0].at, (PiecePoint{0, 0}));
+    // The next F8 opens the voice anew.
+    voice_.answering = true;
+    reader_.toggle();
+    EXPECT_TRUE(reader_.reading());
+}
+
+TEST_F(ReadAloudTest, TheVoicesSettingsReachTheVoiceAndTheText) {
+    TestFolder book;
+    reader_.openBook(book.str(), "en-GB", 1);
+    reader_.applySettings({"English+Adam", -30, false, false});
+    page_.chapter(2);
+    reader_.documentShown(0);
+    reader_.toggle();
+    EXPECT_EQ(voice_.language, "en-GB");
+    EXPECT_EQ(voice_.voice, "English+Adam");
+    EXPECT_EQ(voice_.rate, -30);
+    // A note, left out until the settings say otherwise: then the
+    // sentences are made anew and reading goes on at the same place.
+    page_.page.pieces[1].inNote = true;
+    reader_.toggle();
+    reader_.toggle();
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 0.");
+    voice_.begin(voice_.lastMessage());
+    reader_.applySettings({"", 0, false, true});
+    EXPECT_EQ(voice_.voice, "");
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 0.");
+    speakLast();
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 1.");
+}
