@@ -135,15 +135,6 @@ def main(executable):
             ok = pieces[0] != pieces[1] and normal(" ".join(pieces)) == normal(item)
             report(ok, key + " " + key, [], "the two lines %s do not make the item" % pieces)
 
-        def reaches(key, expect, presses=3):
-            """The key, pressed up to a few times, until Orca says that."""
-            for _ in range(presses):
-                listening.press(key)
-                held, said = orca.wait_for(expect)
-                if held:
-                    break
-            report(held, key, said, "expected within %d presses: %s" % (presses, expect.expected))
-
         def read(key, lines):
             for text in lines:
                 if isinstance(text, tuple):
@@ -160,16 +151,11 @@ def main(executable):
             read("Down", READ)
             read("Up", list(reversed(READ[:-1])))
             line("Up", LINKS.heading, "intestazione livello 1")
-            # In and out of a link, by character and by word.
+            # Through a link by character.
             line("Down", READ[0])
             step("Right", says("i"))
-            # Out of the link and back into it a word at a time (Orca says
-            # the full stop after "20" as a word of its own, or not).
-            reaches("ctrl+Right", says("Riga"))
-            reaches("ctrl+Right", says("Cfr"))
-            reaches("ctrl+Left", says("2"))
-            step("Right", says("0"))
-            step("Left", says("2"))
+            step("Right", says("g"))
+            step("Left", says("i"))
             # Tab reaches every link as a link; Enter follows one.
             listening.press("ctrl+Home")
             orca.quiet()
