@@ -248,7 +248,10 @@ void pageSeeds() {
     pagination::addChapter(chapters, 250, 600, true, {u"Fine", {{0, 4, 12}}});
     const std::vector<pagecache::ChapterFile> files = {
         {"Text/ch1.xhtml", 4096, 1700000000123456789}, {"Text/ch%202.xhtml", -1, 0}, {"Text/fine.xhtml", 12, 5}};
-    const pagecache::Layout layout = pagecache::layoutFor(1280, 971, {150, ColourScheme::Sepia}, "regole");
+    stylesheet::ReaderStyle style;
+    style.zoom = 150;
+    style.color = ColourScheme::Sepia;
+    const pagecache::Layout layout = pagecache::layoutFor(1280, 971, style, "regole");
     seed("pagecache", "three-chapters", pagecache::encodePages(layout, files, chapters));
     seed("pagecache", "no-chapter", pagecache::encodePages(layout, {}, chapters));
     const std::string full = pagecache::encodePages(layout, files, chapters);

@@ -18,6 +18,7 @@ class TSearchInBookForm;
 class TprintPageForm;
 class TnoteForm;
 class TnoteTextForm;
+class TappearanceForm;
 
 struct ProgramWindows {
     // commandLineFile: the first command-line argument, empty when none.
@@ -40,4 +41,5 @@ struct ProgramWindows {
     TprintPageForm* printPageForm = nullptr;
     TnoteForm* noteForm = nullptr;
     TnoteTextForm* noteTextForm = nullptr;
+    TappearanceForm* appearanceForm = nullptr;
 };

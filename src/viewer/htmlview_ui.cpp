@@ -238,7 +238,13 @@ std::string HtmlView::documentUrl() const {
 
 void HtmlView::setReaderStyle(const stylesheet::ReaderStyle& style) {
     readerStyle_ = style;
-    if (webkit_) applyReaderStyle(webkit_, readerStyle_);
+    if (!webkit_) return;
+    // The place is taken before the rules change and put back after: the
+    // engine runs both in the order they are sent.
+    const bool shown = !Busy();
+    if (shown) post("markViewPlace", "[]");
+    applyReaderStyle(webkit_, readerStyle_);
+    if (shown) call("keepViewPlace", "[]");
 }
 
 void HtmlView::Navigate(std::string_view filePath, std::string_view fragment) {
@@ -501,6 +507,14 @@ std::optional<json::Value> HtmlView::call(std::string_view operation, const std:
     return json::parse(*out);
 }
 
+void HtmlView::post(std::string_view operation, const std::string& jsonArgs) {
+    if (!webkit_) return;
+    const std::string script =
+        "window.__ravelund && window.__ravelund.call(" + json::quote(operation) + ", " + jsonArgs + ")";
+    webkit_web_view_evaluate_javascript(webkit_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
 std::optional<std::string> HtmlView::runScript(std::string_view javascript) {
     if (!webkit_) return std::nullopt;
     // Each call waits for its own answer: a command or a timer that runs a
@@ -678,7 +692,9 @@ std::optional<std::vector<std::pair<char16_t, char16_t>>> HtmlView::caseFolding(
 }
 
 std::string layoutRules(ColourScheme color) {
-    return stylesheet::readerStyleSheet(color) + kScript + "WebKitGTK " + std::to_string(webkit_get_major_version()) +
+    stylesheet::ReaderStyle scheme;
+    scheme.color = color;
+    return stylesheet::readerStyleSheet(scheme) + kScript + "WebKitGTK " + std::to_string(webkit_get_major_version()) +
            "." + std::to_string(webkit_get_minor_version()) + "." + std::to_string(webkit_get_micro_version());
 }
 

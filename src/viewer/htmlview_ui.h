@@ -83,8 +83,11 @@ public:
     // The URL of the document shown or being loaded; empty before any.
     std::string documentUrl() const;
 
-    // The reader's zoom and colour scheme, laid over the document shown and
-    // every one loaded after (white at 100% until set).
+    // The reader's style (zoom, colours, the text's appearance), laid over
+    // the document shown and every one loaded after (white at 100%, the
+    // book's own appearance, until set). The document shown is laid out anew
+    // at once, the line of the caret (without a caret in view, the first
+    // text in view) kept as far from the top of the view as it was.
     void setReaderStyle(const stylesheet::ReaderStyle& style);
     const stylesheet::ReaderStyle& readerStyle() const { return readerStyle_; }
 
@@ -131,6 +134,9 @@ public:
     // it, and calls made meanwhile (from a timer, say) each get their own
     // answer.
     std::optional<std::string> runScript(std::string_view javascript);
+    // Sends an operation of the page script that needs no answer (a highlight
+    // moved while narration runs): nothing waits, nothing when no engine runs.
+    void post(std::string_view operation, const std::string& jsonArgs);
 
     // Document operations.
     Element getElementById(std::string_view id);
