@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include <wx/button.h>
@@ -245,7 +246,11 @@ void TappearanceForm::Button1Click() {
         }
     }
     try {
-        IniFile ini(settingsFilePath(documentsFolder()));
+        // Made at start-up; made again if it has gone since, as start-up does.
+        const std::string documents = documentsFolder();
+        std::error_code ignored;
+        std::filesystem::create_directory(fileio::toPath(settingsFolder(documents)), ignored);
+        IniFile ini(settingsFilePath(documents));
         writeAppearance(ini, settings_.color, a);
     } catch (const fileio::FileError& e) {
         // Nothing is lost: the dialog stays, to try again or to cancel.
