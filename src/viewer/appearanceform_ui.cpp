@@ -124,13 +124,9 @@ TappearanceForm::TappearanceForm(wxWindow* parent)
         Choice9->Append(wxFromUtf8(std::string(c.name)));
     }
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->AddStretchSpacer();
-    buttons->Add(Button1, 0, wxRIGHT, 6);
-    buttons->Add(Button2);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(grid, 0, wxEXPAND | wxALL, 10);
-    column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    column->Add(okCancelRow(Button1, Button2), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizer(column);
 
     closeWithAltF4(this);
