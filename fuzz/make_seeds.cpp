@@ -14,6 +14,7 @@
 #include "fuzz_common.h"
 #include "platform/textconv.h"
 #include "shell/catalogue.h"
+#include "shell/settings.h"
 #include "search/bookmarks.h"
 #include "search/notes.h"
 #include "viewer/pagecache.h"
@@ -258,6 +259,16 @@ void pageSeeds() {
     seed("pagecache", "cut", full.substr(0, full.size() - 7));
 }
 
+void settingsSeeds() {
+    seed("settings", "empty", "");
+    seed("settings", "folder", "[FOLDER]\nfolderlib=/home/u/Documenti/ravelund/epub\nzoom=150\ncolor=2\n");
+    seed("settings", "appearance",
+         "[FOLDER]\r\nzoom=120\r\ncolor=1\r\n[APPEARANCE]\r\nfont=4\r\nlineheight=150\r\nwordspacing=20\r\n"
+         "letterspacing=10\r\njustify=0\r\nmargins=2\r\nlinelength=60\r\nowncolors=1\r\ntextcolor=FFFF00\r\n"
+         "backgroundcolor=00008B\r\nhighcontrast=0\r\n");
+    seed("settings", "damaged", "\xEF\xBB\xBF[appearance]\nfont=9\nlineheight=1,5\nmargins=\ntextcolor=fffF0\n[FOLDER\n");
+}
+
 void chapterSeeds() {
     const std::string href = "Text/ch%201.xhtml#s1";
     const std::string sep(fuzzsupport::kFileSeparator);
@@ -332,6 +343,7 @@ int main(int argc, char** argv) {
     catalogueSeeds();
     readingPositionSeeds();
     pageSeeds();
+    settingsSeeds();
     chapterSeeds();
     archiveSeeds();
     return 0;

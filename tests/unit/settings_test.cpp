@@ -154,3 +154,24 @@ TEST(Settings, EachAppearanceFieldOffersItsDefaultFirst) {
     EXPECT_EQ(heights.back().label, "3,0");
     EXPECT_EQ(heights.back().value, 300);
 }
+
+// Every prefix of a settings file is read without fault, each value whole
+// or its default: a value cut short is no value of the dialog's, or a
+// shorter one that is.
+TEST(Settings, EveryPrefixOfAFileIsRead) {
+    const std::string whole =
+        "[FOLDER]\nfolderlib=/x\nzoom=150\ncolor=2\n[APPEARANCE]\nfont=4\nlineheight=150\nwordspacing=20\n"
+        "letterspacing=10\njustify=0\nmargins=10\nlinelength=120\nowncolors=1\ntextcolor=FFFF00\n"
+        "backgroundcolor=00008B\nhighcontrast=0\n";
+    TestFolder dir;
+    for (size_t n = 0; n <= whole.size(); ++n) {
+        writeFile(dir / "r.ini", whole.substr(0, n));
+        const TextAppearance a = readReaderSettings(IniFile(dir / "r.ini"), "/d").appearance;
+        EXPECT_TRUE(a.margins == -1 || a.margins == 1 || a.margins == 10) << n;
+        EXPECT_TRUE(a.lineLength == 0 || a.lineLength == 120) << n;
+        EXPECT_TRUE(!a.ownColours || a.colours == (ColourPair{0xFFFF00, 0x00008B})) << n;
+    }
+    writeFile(dir / "r.ini", whole);
+    EXPECT_EQ(readReaderSettings(IniFile(dir / "r.ini"), "/d").appearance,
+              (TextAppearance{Typeface::OpenDyslexic, 150, 20, 10, false, 10, 120, true, {0xFFFF00, 0x00008B}, false}));
+}
