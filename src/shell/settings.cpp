@@ -145,7 +145,7 @@ std::vector<AppearanceChoice> lineHeights() {
 }
 
 std::vector<AppearanceChoice> spacings(int to, int step) {
-    std::vector<AppearanceChoice> choices{{0, "Normale"}};
+    std::vector<AppearanceChoice> choices{{0, "Quella del libro"}};
     for (int v = step; v <= to; v += step) choices.push_back({v, "+" + std::to_string(v) + "%"});
     return choices;
 }
