@@ -86,7 +86,7 @@ void useListColours(const TextAppearance& appearance) {
 TappearanceForm::TappearanceForm(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxS("Aspetto del testo"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
-    // Created in the keyboard order.
+    // Created in the keyboard order, but for the contrast's text.
     auto* grid = new wxFlexGridSizer(2, 6, 10);
     grid->AddGrowableCol(1);
     Choice1 = labelledChoice(this, grid, "Carattere");
@@ -101,15 +101,18 @@ TappearanceForm::TappearanceForm(wxWindow* parent)
     Choice7 = labelledChoice(this, grid, "Colori");
     Choice8 = labelledChoice(this, grid, "Colore del testo");
     Choice9 = labelledChoice(this, grid, "Colore dello sfondo");
-    Label1 = new wxStaticText(this, wxID_ANY, wxString());
-    grid->AddSpacer(0);
-    grid->Add(Label1);
     CheckBox2 = new wxCheckBox(this, wxID_ANY, wxS("Segui il contrasto elevato del sistema"));
-    grid->AddSpacer(0);
-    grid->Add(CheckBox2);
     Button1 = new wxButton(this, wxID_OK, wxS("OK"));
     Button2 = createCancelButton(this);
     Button1->SetDefault();
+    // Made last, though shown under the colours: the toolkit makes a text
+    // the label of the control that follows it, and the screen reader then
+    // spoke the contrast for the name of the check box.
+    Label1 = new wxStaticText(this, wxID_ANY, wxString());
+    grid->AddSpacer(0);
+    grid->Add(Label1);
+    grid->AddSpacer(0);
+    grid->Add(CheckBox2);
 
     fill(Choice1, AppearanceField::Typeface);
     fill(Choice2, AppearanceField::LineHeight);

@@ -205,6 +205,19 @@ int colourItem(std::string_view name) {
 
 wxColour colour(std::uint32_t rgb) { return wxColour(rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF); }
 
+// The text of the label the screen reader is given for a control; empty
+// without one.
+std::string labelledBy(wxWindow* control) {
+    AtkObject* accessible = gtk_widget_get_accessible(control->GetHandle());
+    AtkRelationSet* relations = atk_object_ref_relation_set(accessible);
+    AtkRelation* labelled = atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY);
+    std::string text;
+    if (labelled && atk_relation_get_target(labelled)->len > 0)
+        text = atk_object_get_name(ATK_OBJECT(g_ptr_array_index(atk_relation_get_target(labelled), 0)));
+    g_object_unref(relations);
+    return text;
+}
+
 // Colours of one's own and the following of the desktop's theme are the
 // whole program's: each test leaves them as it found them.
 struct ListColoursRestored {
@@ -522,16 +535,11 @@ TEST_F(Appearance, EveryFieldIsLabelledForTheScreenReader) {
             {form_->Choice7, "Colori"},           {form_->Choice8, "Colore del testo"},
             {form_->Choice9, "Colore dello sfondo"},
         };
-        for (const auto& [field, label] : fields) {
-            AtkObject* accessible = gtk_widget_get_accessible(field->GetHandle());
-            AtkRelationSet* relations = atk_object_ref_relation_set(accessible);
-            AtkRelation* labelled = atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY);
-            std::string text;
-            if (labelled && atk_relation_get_target(labelled)->len > 0)
-                text = atk_object_get_name(ATK_OBJECT(g_ptr_array_index(atk_relation_get_target(labelled), 0)));
-            g_object_unref(relations);
-            EXPECT_EQ(text, label);
-        }
+        for (const auto& [field, label] : fields) EXPECT_EQ(labelledBy(field), label);
+        // The check boxes are named by their own text, never by the text of
+        // the contrast shown before one of them.
+        for (wxCheckBox* box : {form_->CheckBox1, form_->CheckBox2})
+            EXPECT_TRUE(labelledBy(box).empty() || labelledBy(box) == box->GetLabel().utf8_string()) << labelledBy(box);
         EXPECT_EQ(form_->CheckBox1->GetLabel(), wxS("Giustificato"));
         EXPECT_EQ(form_->CheckBox2->GetLabel(), wxS("Segui il contrasto elevato del sistema"));
         EXPECT_EQ(form_->GetTitle(), wxS("Aspetto del testo"));
