@@ -32,6 +32,7 @@
 #include "shell/program_ui.h"
 #include "shell/settings.h"
 #include "viewer/appearanceform_ui.h"
+#include "viewer/chaptermeasurer_ui.h"
 #include "viewer/htmlview_ui.h"
 
 namespace fs = std::filesystem;
@@ -600,6 +601,53 @@ TEST_F(Appearance, TheDesktopsHighContrastThemeIsFollowed) {
     }
     g_object_set(gtk, "gtk-theme-name", savedTheme, nullptr);
     g_free(savedTheme);
+}
+
+// The chapter's pages are counted as the reader sees it: the measuring
+// process lays it out by the same rules as the view, for every style.
+TEST_F(Appearance, TheMeasuringProcessLaysTheChapterOutAsTheViewDoes) {
+    viewer::ChapterMeasurer measurer;
+    struct Case {
+        const char* what;
+        void (*change)(ReaderSettings&);
+    } cases[] = {
+        {"the book's own", [](ReaderSettings&) {}},
+        {"OpenDyslexic, tall lines, wide spaces and margins",
+         [](ReaderSettings& s) {
+             s.appearance.typeface = Typeface::OpenDyslexic;
+             s.appearance.lineHeight = 250;
+             s.appearance.wordSpacing = 50;
+             s.appearance.margins = 10;
+         }},
+        {"short lines at 150%, flush left, wide letters",
+         [](ReaderSettings& s) {
+             s.zoom = 150;
+             s.appearance.lineLength = 30;
+             s.appearance.letterSpacing = 20;
+             s.appearance.justified = false;
+         }},
+    };
+    std::vector<int> heights;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReaderSettings settings;
+        c.change(settings);
+        const stylesheet::ReaderStyle style = readerStyleFor(settings);
+        view_->setReaderStyle(style);
+        const int seen = std::stoi(view_->runScript("String(document.body.scrollHeight)").value_or("0"));
+        std::optional<pagination::MeasuredChapter> measured;
+        bool done = false;
+        measurer.measure(chapter_, view_->GetSize(), style, [&](std::optional<pagination::MeasuredChapter> m) {
+            measured = std::move(m);
+            done = true;
+        });
+        ASSERT_TRUE(gui::waitFor([&] { return done; }, std::chrono::seconds(40)));
+        ASSERT_TRUE(measured);
+        EXPECT_EQ(measured->scrollHeight, seen);
+        heights.push_back(seen);
+    }
+    EXPECT_GT(heights[1], heights[0]);
+    EXPECT_GT(heights[2], heights[0]);
 }
 
 // The colours of one's own reach the table of contents and the lists, as
