@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi xdotool zip unzip
   orca speech-dispatcher-audio-plugins metacity locales
+  fonts-dejavu fonts-liberation2 fonts-opendyslexic
   dpkg-dev file desktop-file-utils appstream
 )
 missing=()

@@ -237,7 +237,13 @@ std::string HtmlView::documentUrl() const {
 
 void HtmlView::setReaderStyle(const stylesheet::ReaderStyle& style) {
     readerStyle_ = style;
-    if (webkit_) applyReaderStyle(webkit_, readerStyle_);
+    if (!webkit_) return;
+    // The place is taken before the rules change and put back after: the
+    // engine runs both in the order they are sent.
+    const bool shown = !Busy();
+    if (shown) post("markViewPlace", "[]");
+    applyReaderStyle(webkit_, readerStyle_);
+    if (shown) call("keepViewPlace", "[]");
 }
 
 void HtmlView::Navigate(std::string_view filePath) {
@@ -696,7 +702,9 @@ std::optional<std::vector<std::pair<char16_t, char16_t>>> HtmlView::caseFolding(
 }
 
 std::string layoutRules(ColourScheme color) {
-    return stylesheet::readerStyleSheet(color) + kScript + "WebKitGTK " + std::to_string(webkit_get_major_version()) +
+    stylesheet::ReaderStyle scheme;
+    scheme.color = color;
+    return stylesheet::readerStyleSheet(scheme) + kScript + "WebKitGTK " + std::to_string(webkit_get_major_version()) +
            "." + std::to_string(webkit_get_minor_version()) + "." + std::to_string(webkit_get_micro_version());
 }
 

@@ -93,8 +93,11 @@ public:
     // The URL of the document shown or being loaded; empty before any.
     std::string documentUrl() const;
 
-    // The reader's zoom and colour scheme, laid over the document shown and
-    // every one loaded after (white at 100% until set).
+    // The reader's style (zoom, colours, the text's appearance), laid over
+    // the document shown and every one loaded after (white at 100%, the
+    // book's own appearance, until set). The document shown is laid out anew
+    // at once, the line of the caret (without a caret in view, the first
+    // text in view) kept as far from the top of the view as it was.
     void setReaderStyle(const stylesheet::ReaderStyle& style);
     const stylesheet::ReaderStyle& readerStyle() const { return readerStyle_; }
 
