@@ -20,6 +20,7 @@
 #include "bench_ui.h"
 #include "shell/settings.h"
 #include "viewer/appearanceform_ui.h"
+#include "viewer/readerstyle_ui.h"
 #include "viewer/htmlview_ui.h"
 
 namespace fs = std::filesystem;

@@ -16,6 +16,7 @@
 #include "platform/fileio.h"
 #include "platform/messages_ui.h"
 #include "platform/wxtext.h"
+#include "viewer/readerstyle_ui.h"
 
 namespace {
 
@@ -72,16 +73,6 @@ wxChoice* labelledChoice(wxWindow* parent, wxFlexGridSizer* grid, const char* la
 }
 
 }  // namespace
-
-stylesheet::ReaderStyle readerStyleFor(const ReaderSettings& settings) {
-    return {settings.zoom, settings.color, settings.appearance,
-            settings.appearance.followHighContrast ? desktopHighContrast() : std::nullopt};
-}
-
-void useListColours(const TextAppearance& appearance) {
-    setListColourChoice(appearance.ownColours ? std::optional(appearance.colours) : std::nullopt,
-                        appearance.followHighContrast);
-}
 
 TappearanceForm::TappearanceForm(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxS("Aspetto del testo"), wxDefaultPosition, wxDefaultSize,

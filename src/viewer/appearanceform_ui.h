@@ -9,22 +9,11 @@
 #include <wx/dialog.h>
 
 #include "shell/settings.h"
-#include "viewer/stylesheet.h"
 
 class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxStaticText;
-
-// The style the views lay over the book for these settings: their zoom,
-// scheme and appearance, with the desktop's colours while its theme is a
-// high-contrast one and the appearance follows it.
-stylesheet::ReaderStyle readerStyleFor(const ReaderSettings& settings);
-
-// Every list, tree and text area coloured from now on as the appearance
-// colours the book (see setListColor); at start-up, and by the dialog as
-// the colours change.
-void useListColours(const TextAppearance& appearance);
 
 class TappearanceForm : public wxDialog {
 public:

@@ -236,6 +236,8 @@ std::string HtmlView::documentUrl() const {
 }
 
 void HtmlView::setReaderStyle(const stylesheet::ReaderStyle& style) {
+    // The same style again would lay the document out anew for nothing.
+    if (style == readerStyle_) return;
     readerStyle_ = style;
     if (!webkit_) return;
     // The place is taken before the rules change and put back after: the

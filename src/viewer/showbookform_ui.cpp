@@ -27,6 +27,7 @@
 #include "viewer/htmlview_ui.h"
 #include "viewer/indextree_ui.h"
 #include "viewer/readingcaption_ui.h"
+#include "viewer/readerstyle_ui.h"
 #include "viewer/readingposition.h"
 #include "viewer/stylesheet.h"
 
@@ -49,6 +50,7 @@ const Command kCommands[] = {
     {"&Leggi", "Informazioni li&bro\tF10", &TShowBookForm::Informazionilibro1Click},
     {"&Leggi", "&Diminuisci font\tF11", &TShowBookForm::Diminuiscifont1Click},
     {"&Leggi", "&Aumenta font\tF12", &TShowBookForm::Aumentafont1Click},
+    {"&Leggi", "Asp&etto del testo\tShift+F12", &TShowBookForm::Aspettodeltesto1Click},
     {"&Leggi", "&Torna alla libreria\tAlt+F4", &TShowBookForm::Esci1Click},
     {"&Cerca", "&Trova nel capitolo\tCtrl+F", &TShowBookForm::trovanelcapitolo1Click},
     {"&Cerca", "C&erca ancora\tCtrl+G", &TShowBookForm::Cercaancora1Click},
@@ -215,7 +217,7 @@ void TShowBookForm::writeStyleSheet() {
     setListColor(TreeView1, settings.color);
     // The book's own style would win over the file's rules for the body:
     // the views lay the reader's choice over every element.
-    EmbeddedWB1->setReaderStyle({settings.zoom, settings.color});
+    EmbeddedWB1->setReaderStyle(readerStyleFor(settings));
     stylesheet::writeStyleSheet(epubfolderdoc,
                                 chapterprep::hrefsInsideBook(epubFolder, epubfolderdoc, epub::spineHrefs(book->MySpineList)),
                                 settings.zoom, settings.color, lastReadEncoding_);
@@ -293,6 +295,7 @@ void TShowBookForm::paginateAtThisSize() {
 }
 
 void TShowBookForm::paginationDone() {
+    if (pages.counted()) moveBookmarksToNewLayout();
     if (pages.counted()) {
         if (!EmbeddedWB1->Busy()) extendToItsPages();
         Timer2.Start(1000);
@@ -607,6 +610,7 @@ void TShowBookForm::FormClose(wxCloseEvent&) {
     pages.close();
     waitingToPaginate_ = false;
     whenCounted_ = nullptr;
+    bookmarksLaidOutIn_.clear();
     book.reset();
     // The bookmarks, then the position; a folder that refuses them must not
     // keep the reader in the book.

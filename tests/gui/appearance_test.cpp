@@ -32,6 +32,7 @@
 #include "shell/program_ui.h"
 #include "shell/settings.h"
 #include "viewer/appearanceform_ui.h"
+#include "viewer/readerstyle_ui.h"
 #include "viewer/chaptermeasurer_ui.h"
 #include "viewer/htmlview_ui.h"
 
@@ -662,9 +663,12 @@ TEST_F(AppearanceOfTheWindows, OwnColoursReachTheTreeAndTheLibraryList) {
     own.ownColours = true;
     own.colours = {0xFFFF00, 0x00008B};
     own.followHighContrast = false;
-    useListColours(own);
+    {
+        std::filesystem::create_directories(settingsFile().parent_path());
+        IniFile ini(settingsFile().string());
+        writeAppearance(ini, ColourScheme::White, own);
+    }
     startProgram();
-    windows_->MainForm->setLibraryColors();
     EXPECT_EQ(windows_->MainForm->ListView1->GetBackgroundColour(), colour(0x00008B));
     EXPECT_EQ(windows_->MainForm->ListView1->GetForegroundColour(), colour(0xFFFF00));
     read([&](TShowBookForm& form) {
