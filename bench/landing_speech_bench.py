@@ -67,11 +67,13 @@ def measure(orca, program, name, key, heading, goal):
     orca.quiet()
     pressed = listening.now_of_day()
     listening.press(key)
-    expected = heading + " collegamento"
-    held, said = orca.wait_for(lambda said: any(expected in u.text for u in said), 40, settle=0)
+    # The landing is spoken as its line alone.
+    def landing(u):
+        return u.text.rstrip(".") == heading
+    held, said = orca.wait_for(lambda said: any(landing(u) for u in said), 40, settle=0)
     if not held:
         sys.exit("landing_speech_bench: %s: no landing speech (%s)" % (name, " | ".join(u.text for u in said)))
-    spoken = next(u.time for u in said if expected in u.text) - pressed
+    spoken = next(u.time for u in said if landing(u)) - pressed
     added = orca.objects_added()
     print("  %-15s %5.2f s (goal: at most %.1f s)  %4d children-changed events  %4.0f MB (goal: at most %d MB)" % (
         name, spoken, goal, added, family_memory_mb(program.process.pid), MEMORY_GOAL_MB), flush=True)

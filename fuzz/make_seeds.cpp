@@ -14,6 +14,7 @@
 #include "fuzz_common.h"
 #include "platform/textconv.h"
 #include "shell/catalogue.h"
+#include "shell/settings.h"
 #include "search/bookmarks.h"
 #include "search/highlights.h"
 #include "speech/narrationplace.h"
@@ -281,7 +282,10 @@ void pageSeeds() {
     pagination::addChapter(chapters, 250, 600, true, {u"Fine", {{0, 4, 12}}});
     const std::vector<pagecache::ChapterFile> files = {
         {"Text/ch1.xhtml", 4096, 1700000000123456789}, {"Text/ch%202.xhtml", -1, 0}, {"Text/fine.xhtml", 12, 5}};
-    const pagecache::Layout layout = pagecache::layoutFor(1280, 971, {150, ColourScheme::Sepia}, "regole");
+    stylesheet::ReaderStyle style;
+    style.zoom = 150;
+    style.color = ColourScheme::Sepia;
+    const pagecache::Layout layout = pagecache::layoutFor(1280, 971, style, "regole");
     seed("pagecache", "three-chapters", pagecache::encodePages(layout, files, chapters));
     seed("pagecache", "no-chapter", pagecache::encodePages(layout, {}, chapters));
     const std::string full = pagecache::encodePages(layout, files, chapters);
@@ -313,6 +317,16 @@ void overlaySeeds() {
     seed("overlay", "no-chapter", join({pkg, smil}));
     seed("narrationplace", "start", narrationplace::encodeNarrationPlace({0, 0, ""}));
     seed("narrationplace", "middle", narrationplace::encodeNarrationPlace({3, 120, "frase-121"}));
+}
+
+void settingsSeeds() {
+    seed("settings", "empty", "");
+    seed("settings", "folder", "[FOLDER]\nfolderlib=/home/u/Documenti/ravelund/epub\nzoom=150\ncolor=2\n");
+    seed("settings", "appearance",
+         "[FOLDER]\r\nzoom=120\r\ncolor=1\r\n[APPEARANCE]\r\nfont=4\r\nlineheight=150\r\nwordspacing=20\r\n"
+         "letterspacing=10\r\njustify=0\r\nmargins=2\r\nlinelength=60\r\nowncolors=1\r\ntextcolor=FFFF00\r\n"
+         "backgroundcolor=00008B\r\nhighcontrast=0\r\n");
+    seed("settings", "damaged", "\xEF\xBB\xBF[appearance]\nfont=9\nlineheight=1,5\nmargins=\ntextcolor=fffF0\n[FOLDER\n");
 }
 
 void chapterSeeds() {
@@ -396,6 +410,7 @@ int main(int argc, char** argv) {
     catalogueSeeds();
     readingPositionSeeds();
     pageSeeds();
+    settingsSeeds();
     chapterSeeds();
     overlaySeeds();
     archiveSeeds();

@@ -12,7 +12,8 @@ packages=(
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   clang libclang-rt-14-dev
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi xdotool zip unzip
-  orca metacity locales
+  orca speech-dispatcher-audio-plugins metacity locales
+  fonts-dejavu fonts-liberation2 fonts-opendyslexic
   dpkg-dev file desktop-file-utils appstream
 )
 missing=()

@@ -6,9 +6,10 @@
 //
 // Reads JSON lines on standard input:
 //   {"size": [width, height]}     the size of the view to lay out in
-//   {"readerStyle": {"zoom": 150, "color": 1}}
-//                                 the reader's zoom and colour scheme, laid
-//                                 over the chapters as the reading view does
+//   {"readerStyle": {"zoom": 150, "rules": "html, body { ..."}}
+//                                 the reader's zoom and the rules made from
+//                                 the reader's style, laid over the
+//                                 chapters as the reading view lays them
 //   {"measure": "/path/of/chapter.xhtml"}
 // and writes one JSON line for each "measure": the answer of the view
 // script's "measure" operation ({"height": ..., "text": ..., "elements":
@@ -120,8 +121,9 @@ gboolean onInput(GIOChannel* channel, GIOCondition condition, gpointer data) {
                     gtk_widget_set_size_request(GTK_WIDGET(m.view), size->items[0].toInt(1), size->items[1].toInt(1));
                 if (const json::Value* style = request->get("readerStyle")) {
                     const json::Value* zoom = style->get("zoom");
-                    const json::Value* color = style->get("color");
-                    viewer::applyReaderStyle(m.view, {zoom ? zoom->toInt(100) : 100, schemeFromNumber(color ? color->toInt(0) : 0)});
+                    const json::Value* rules = style->get("rules");
+                    viewer::applyReaderRules(m.view, rules ? rules->string : std::string(),
+                                             stylesheet::textZoom(zoom ? zoom->toInt(100) : 100));
                 }
                 if (const json::Value* path = request->get("measure")) {
                     m.queue.push_back(path->string);

@@ -1,9 +1,10 @@
-// The colour schemes of the book and of every list, tree and text area.
+// The colours of the book and of every list, tree and text area: the three
+// schemes, pairs of one's own, and their contrast.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,9 +46,63 @@ constexpr SchemeColours schemeColours(ColourScheme scheme) {
     return {0xFFFFFF, 0x000000, "", std::nullopt, std::nullopt, 0x1A4F9C, 0xFFFFFF};
 }
 
-// A colour as style sheets write it: "#" and six upper-case hexadecimal digits.
-inline std::string cssColour(std::uint32_t rgb) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
-    return text;
+
+// "RRGGBB", upper case, as the style sheets and the settings file write a
+// colour; and back, nothing for anything but six hexadecimal digits.
+std::string hexColour(std::uint32_t rgb);
+// A colour as style sheets write it: "#" and the six digits.
+inline std::string cssColour(std::uint32_t rgb) { return "#" + hexColour(rgb); }
+std::optional<std::uint32_t> colourFromHex(std::string_view hex);
+
+// Text on a background, in place of a scheme's: one's own pair, or the
+// desktop's high-contrast theme.
+struct ColourPair {
+    std::uint32_t text = 0xFFFF00;  // 0xRRGGBB
+    std::uint32_t background = 0x000000;
+    friend bool operator==(const ColourPair&, const ColourPair&) = default;
+};
+
+// The page's colours for a pair: links in the text colour (they stay
+// underlined, so they are still told from the text); what is heard in
+// inverse video, as far from the page as the text is.
+constexpr SchemeColours pairColours(ColourPair pair) {
+    return {pair.background, pair.text, "", std::nullopt, std::nullopt, pair.text, pair.background};
 }
+
+// The colours of the book and of every list: the desktop's high contrast
+// when given (its theme is one and the reader follows it), else one's own
+// pair when given, else the scheme's.
+constexpr SchemeColours pageColours(ColourScheme scheme, std::optional<ColourPair> own,
+                                    std::optional<ColourPair> highContrast) {
+    if (highContrast) return pairColours(*highContrast);
+    if (own) return pairColours(*own);
+    return schemeColours(scheme);
+}
+
+// Whether a GTK theme of this name is a high-contrast one: GNOME's
+// "HighContrast" and "HighContrastInverse", MATE's "ContrastHigh" and its
+// variants, however spelt.
+bool isHighContrastTheme(std::string_view themeName);
+
+// The contrast ratio of two colours by the WCAG formula (relative
+// luminance of sRGB), from 1 (none) to 21 (black and white).
+double contrastRatio(std::uint32_t a, std::uint32_t b);
+
+// Below this ratio the WCAG take text for hard to read: a pair under it is
+// chosen only after the reader confirms it.
+inline constexpr double kMinimumContrast = 4.5;
+
+// "7,2 a 1", as in "Contrasto 7,2 a 1": one decimal, with the Italian
+// comma, cut and never rounded, so that a pair just under 4.5 is never
+// shown as 4,5; a whole ratio without decimals ("21 a 1").
+std::string contrastRatioText(double ratio);
+
+// The colours a pair of one's own is chosen from, each with the name the
+// reader knows it by.
+struct NamedColour {
+    std::uint32_t rgb;
+    std::string_view name;  // UTF-8, Italian
+};
+std::span<const NamedColour> namedColours();
+// The named colour of this value; nothing for a colour not among them.
+const NamedColour* namedColour(std::uint32_t rgb);

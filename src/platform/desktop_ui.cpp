@@ -66,6 +66,14 @@ void closeWithAltF4(wxDialog* dialog) {
     dialog->Bind(wxEVT_MENU, [dialog](wxCommandEvent&) { dialog->EndModal(wxID_CANCEL); }, wxID_CANCEL);
 }
 
+wxSizer* okCancelRow(wxButton* ok, wxButton* cancel) {
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
+    buttons->Add(ok, 0, wxRIGHT, 6);
+    buttons->Add(cancel);
+    return buttons;
+}
+
 FieldDialog layOutFieldDialog(wxDialog* dialog, const wxString& label, int fieldWidth, const wxString& okLabel) {
     auto* caption = new wxStaticText(dialog, wxID_ANY, label);
     FieldDialog parts{new wxTextCtrl(dialog, wxID_ANY, wxString(), wxDefaultPosition, wxSize(fieldWidth, -1)),
@@ -73,14 +81,10 @@ FieldDialog layOutFieldDialog(wxDialog* dialog, const wxString& label, int field
     labelField(caption, parts.field);
     parts.ok->SetDefault();
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->AddStretchSpacer();
-    buttons->Add(parts.ok, 0, wxRIGHT, 6);
-    buttons->Add(parts.cancel);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(caption, 0, wxLEFT | wxRIGHT | wxTOP, 10);
     column->Add(parts.field, 0, wxEXPAND | wxALL, 10);
-    column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    column->Add(okCancelRow(parts.ok, parts.cancel), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     dialog->SetSizerAndFit(column);
 
     closeWithAltF4(dialog);

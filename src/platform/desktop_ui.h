@@ -8,6 +8,7 @@
 class wxButton;
 class wxDialog;
 class wxFrame;
+class wxSizer;
 class wxString;
 class wxTextCtrl;
 class wxWindow;
@@ -44,6 +45,9 @@ void labelField(wxWindow* label, wxWindow* field);
 
 // The hidden menu of small dialogs: Alt+F4 closes the dialog as cancelled.
 void closeWithAltF4(wxDialog* dialog);
+
+// The row of a dialog's OK and "Annulla" buttons, at its right.
+wxSizer* okCancelRow(wxButton* ok, wxButton* cancel);
 
 // A dialog that asks for one text: its label tied to the field for the
 // screen reader, the OK button (Enter) and "Annulla" (Esc, Alt+F4), laid

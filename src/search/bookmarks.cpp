@@ -67,4 +67,16 @@ std::string bookmarkTitle(const epub::TMyIndexList& index, int currentSpine) {
     return {};
 }
 
+int offsetInNewLayout(const pagination::ChapterText& before, const pagination::ChapterText& after, int offset) {
+    if (before.elements.size() != after.elements.size()) return offset;
+    // The element standing highest at or above the offset, the outermost of
+    // those that begin there (a paragraph before the words inside it).
+    int found = -1;
+    for (size_t i = 0; i < before.elements.size(); ++i)
+        if (before.elements[i].offsetTop <= offset &&
+            (found < 0 || before.elements[i].offsetTop > before.elements[static_cast<size_t>(found)].offsetTop))
+            found = static_cast<int>(i);
+    return found < 0 ? offset : after.elements[static_cast<size_t>(found)].offsetTop;
+}
+
 }  // namespace bookmarks

@@ -9,6 +9,7 @@
 
 #include "epub/bookmodel.h"
 #include "platform/result.h"
+#include "viewer/pagination.h"
 
 namespace bookmarks {
 
@@ -52,5 +53,11 @@ void sortByPage(TbkmRecordList& list);
 // table of contents for that chapter, or the entry before the first one
 // beyond it; empty when no entry reaches the chapter.
 std::string bookmarkTitle(const epub::TMyIndexList& index, int currentSpine);
+
+// A bookmark's offset once its chapter is laid out anew (another typeface,
+// spacing or margins): where the new count puts the element it was in, the
+// last one at or above it as the chapter was counted before. A chapter whose
+// elements do not match (another file) keeps the offset.
+int offsetInNewLayout(const pagination::ChapterText& before, const pagination::ChapterText& after, int offset);
 
 }  // namespace bookmarks

@@ -19,6 +19,7 @@
 #include "shell/program_ui.h"
 #include "shell/settings.h"
 #include "shell/showcommandform_ui.h"
+#include "viewer/readerstyle_ui.h"
 #include "viewer/showbookform_ui.h"
 
 namespace {
@@ -111,6 +112,7 @@ void TMainForm::runStartUpSequence() {
     reloadLibrary();
     if (!catalogueRejected_) sweepBookFolders(libRecordList, settings.FolderProgData);
     listFromTop();
+    useListColours(settings.appearance);
     setLibraryColors();
     if (!commandLineFile_.empty()) addepubtolib(commandLineFile_);
 }

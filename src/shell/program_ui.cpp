@@ -16,6 +16,7 @@
 #include "shell/mainform_ui.h"
 #include "shell/optionform_ui.h"
 #include "shell/showcommandform_ui.h"
+#include "viewer/appearanceform_ui.h"
 #include "viewer/findtextform_ui.h"
 #include "viewer/pageform_ui.h"
 #include "viewer/printpageform_ui.h"
@@ -36,13 +37,14 @@ ProgramWindows::ProgramWindows(const std::string& commandLineFile) {
     printPageForm = new TprintPageForm(ShowBookForm);
     noteForm = new TnoteForm(ShowBookForm, *this);
     noteTextForm = new TnoteTextForm(ShowBookForm);
+    appearanceForm = new TappearanceForm(ShowBookForm);
     highlightForm = new ThighlightForm(ShowBookForm, *this);
     highlightEditForm = new ThighlightEditForm(ShowBookForm);
     for (wxWindow* dialog : std::initializer_list<wxWindow*>{OptionForm, bookmarkForm, ModifyTextForm, FindText1,
                                                              pageForm, ShowCommandForm, InformazioniForm,
                                                              infobookForm, SearchInBookForm, printPageForm,
-                                                             noteForm, noteTextForm, highlightForm,
-                                                             highlightEditForm})
+                                                             noteForm, noteTextForm, appearanceForm,
+                                                             highlightForm, highlightEditForm})
         announceAsDialog(dialog);
 }
 

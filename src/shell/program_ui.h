@@ -20,6 +20,7 @@ class TSearchInBookForm;
 class TprintPageForm;
 class TnoteForm;
 class TnoteTextForm;
+class TappearanceForm;
 class ThighlightForm;
 class ThighlightEditForm;
 
@@ -48,6 +49,7 @@ struct ProgramWindows {
     TprintPageForm* printPageForm = nullptr;
     TnoteForm* noteForm = nullptr;
     TnoteTextForm* noteTextForm = nullptr;
+    TappearanceForm* appearanceForm = nullptr;
     ThighlightForm* highlightForm = nullptr;
     ThighlightEditForm* highlightEditForm = nullptr;
 };

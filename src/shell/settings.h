@@ -5,6 +5,7 @@
 #include "platform/colours.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,11 @@ public:
     // fileio::FileError when the file cannot be written.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
+    // Several keys in one write: all of them reach the file, or none.
+    struct Entry {
+        std::string section, key, value;
+    };
+    void WriteStrings(const std::vector<Entry>& entries);
 
 private:
     std::optional<std::string> find(const std::string& section, const std::string& key) const;
@@ -32,13 +38,52 @@ private:
 };
 
 constexpr const char* kSettingsSection = "FOLDER";
+// The text's appearance, beside the zoom and the scheme of "FOLDER".
+constexpr const char* kAppearanceSection = "APPEARANCE";
+
+// The typefaces "Carattere" offers; their numbers are the ones the settings
+// file stores.
+enum class Typeface { Book = 0, Serif = 1, Sans = 2, Mono = 3, OpenDyslexic = 4 };
+
+// How the book's text is laid out and coloured beyond the zoom and the
+// scheme ("Aspetto del testo"), the same for every book. Each default leaves
+// the book as it is.
+struct TextAppearance {
+    Typeface typeface = Typeface::Book;
+    int lineHeight = 0;     // percent of the text's size, 100 to 300; 0: the book's own
+    int wordSpacing = 0;    // space added between words, percent of the text's size
+    int letterSpacing = 0;  // space added between letters, percent of the text's size
+    bool justified = true;  // the book's own alignment; false: every paragraph flush left
+    int margins = -1;       // left and right of the text, in characters; -1: the book's own
+    int lineLength = 0;     // the longest line, in characters; 0: as wide as the view
+    // The pair of one's own in place of the scheme; the pair is kept while
+    // it is not used, to be found again.
+    bool ownColours = false;
+    ColourPair colours;
+    // The desktop's high-contrast theme, when it has one on, colours the
+    // book and every window.
+    bool followHighContrast = true;
+    friend bool operator==(const TextAppearance&, const TextAppearance&) = default;
+};
 
 // The run's settings as the settings file holds them.
 struct ReaderSettings {
     std::string FolderProgData;  // library folder
     int zoom = 100;              // font zoom percentage of the book text
     ColourScheme color = ColourScheme::White;
+    TextAppearance appearance;
+    friend bool operator==(const ReaderSettings&, const ReaderSettings&) = default;
 };
+
+// The values each setting of the text's appearance can take, in the order
+// the dialog offers them, with what it shows and the screen reader speaks.
+// A value the file holds that is not among them reads as the default.
+struct AppearanceChoice {
+    int value;
+    std::string label;  // UTF-8
+};
+enum class AppearanceField { Typeface, LineHeight, WordSpacing, LetterSpacing, Margins, LineLength };
+std::span<const AppearanceChoice> appearanceChoices(AppearanceField field);
 
 std::string settingsFolder(const std::string& documentsFolder);  // documents + "/ravelund"
 std::string settingsFilePath(const std::string& documentsFolder);
@@ -46,6 +91,9 @@ std::string defaultLibraryFolder(const std::string& documentsFolder);
 
 // Missing file, section, key or a non-integer gives the defaults; the zoom is
 // taken unchecked, a colour other than 0, 1, 2 is white.
+// The appearance likewise: each missing or damaged value (a number not
+// among the choices, a colour not among the named ones, a pair of one
+// colour on itself) gives its default.
 ReaderSettings readReaderSettings(const IniFile& ini, const std::string& documentsFolder);
 
 // The voice that reads aloud, in the section "READALOUD" of the settings file.
@@ -66,3 +114,7 @@ struct VoiceSettings {
 VoiceSettings readVoiceSettings(const IniFile& ini);
 // Throws fileio::FileError when the file cannot be written.
 void writeVoiceSettings(IniFile& ini, const VoiceSettings& settings);
+
+// Writes the scheme ("color") and every setting of the appearance, all in
+// one write; throws fileio::FileError when the file cannot be written.
+void writeAppearance(IniFile& ini, ColourScheme color, const TextAppearance& appearance);

@@ -142,7 +142,7 @@ void ChapterMeasurer::measure(const std::string& path, pagecounter::Size size, c
     }
     if (sent && style != p.style) {
         sent = p.send("{\"readerStyle\": {\"zoom\": " + std::to_string(style.zoom) +
-                      ", \"color\": " + std::to_string(schemeNumber(style.color)) + "}}");
+                      ", \"rules\": " + json::quote(stylesheet::readerStyleSheet(style)) + "}}");
         p.style = style;
     }
     sent = sent && p.send("{\"measure\": " + json::quote(path) + "}");

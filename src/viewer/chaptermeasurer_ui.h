@@ -22,8 +22,9 @@ public:
     ChapterMeasurer(const ChapterMeasurer&) = delete;
     ChapterMeasurer& operator=(const ChapterMeasurer&) = delete;
 
-    // Measures the chapter file at this size, with the reader's zoom and
-    // colour scheme laid over it as the reading view lays them; a later call
+    // Measures the chapter file at this size, with the reader's style (zoom,
+    // colours, the text's appearance) laid over it as the reading view lays
+    // it; a later call
     // replaces the request of an earlier one whose answer has not come yet.
     void measure(const std::string& path, pagecounter::Size size, const stylesheet::ReaderStyle& style,
                  Done done) override;

@@ -239,8 +239,16 @@ std::string HtmlView::documentUrl() const {
 }
 
 void HtmlView::setReaderStyle(const stylesheet::ReaderStyle& style) {
+    // The same style again would lay the document out anew for nothing.
+    if (style == readerStyle_) return;
     readerStyle_ = style;
-    if (webkit_) applyReaderStyle(webkit_, readerStyle_);
+    if (!webkit_) return;
+    // The place is taken before the rules change and put back after: the
+    // engine runs both in the order they are sent.
+    const bool shown = !Busy();
+    if (shown) post("markViewPlace", "[]");
+    applyReaderStyle(webkit_, readerStyle_);
+    if (shown) call("keepViewPlace", "[]");
 }
 
 void HtmlView::Navigate(std::string_view filePath) {
@@ -252,6 +260,7 @@ void HtmlView::Navigate(std::string_view filePath) {
     reloading_ = false;
     lateReload_ = false;
     buildingAccessible_ = false;
+    readingWithCaret_ = false;
     if (!webkit_) startEngine();
     std::error_code ec;
     const std::filesystem::path file = fileio::toPath(filePath);
@@ -346,7 +355,7 @@ int HtmlView::onDecidePolicy(WebKitWebView*, void* decision, int decisionType, v
         return TRUE;
     }
     webkit_policy_decision_ignore(policy);
-    // Enter on a landing mark or a highlight ("#local") goes nowhere.
+    // A highlight ("#local") clicked goes nowhere.
     const size_t hash = url.find('#');
     if (hash != std::string::npos && url.compare(hash, std::string::npos, "#local") == 0 &&
         sameDocument(url, view->documentUrl()))
@@ -429,6 +438,13 @@ int HtmlView::onNativeKeyPress(void* /*widget*/, void* gdkEvent, void* self) {
     ViewKey key{wxKeyCode(event->keyval), (event->state & GDK_SHIFT_MASK) != 0,
                 (event->state & GDK_MOD1_MASK) != 0, (event->state & GDK_CONTROL_MASK) != 0};
     const int code = key.keyCode;
+    switch (code) {
+        case WXK_UP: case WXK_DOWN: case WXK_LEFT: case WXK_RIGHT: case WXK_PAGEUP: case WXK_PAGEDOWN:
+        case WXK_HOME: case WXK_END:
+            view->readingWithCaret_ = !key.alt;
+            break;
+        default: break;
+    }
     if (view->onKey_) view->onKey_(*view, key);
     if (code != 0 && key.keyCode == 0) return TRUE;
     if (key.ctrl && code == 'N') return TRUE;
@@ -604,7 +620,10 @@ bool HtmlView::removeNode(Element element) {
 
 void HtmlView::extendTo(int height) { call("extendTo", "[" + std::to_string(height) + "]"); }
 
-HtmlView::Landing HtmlView::land(const std::string& jsonArgs) { return landingFrom(call("land", jsonArgs)); }
+HtmlView::Landing HtmlView::land(const std::string& jsonArgs) {
+    readingWithCaret_ = false;
+    return landingFrom(call("land", jsonArgs));
+}
 
 HtmlView::Landing HtmlView::landingFrom(const std::optional<json::Value>& answer) {
     Landing landing;
@@ -705,7 +724,10 @@ int HtmlView::firstIdFromCaret(const std::vector<std::string>& ids) {
     return intAnswer("firstIdFromCaret", "[" + json::quoteList(ids) + "]", -1);
 }
 
-HtmlView::Landing HtmlView::goToMatch(int n) { return landingFrom(call("focusMatch", "[" + std::to_string(n) + "]")); }
+HtmlView::Landing HtmlView::goToMatch(int n) {
+    readingWithCaret_ = false;
+    return landingFrom(call("focusMatch", "[" + std::to_string(n) + "]"));
+}
 
 std::optional<HtmlView::Formula> HtmlView::formulaAtCaret() {
     const auto answer = call("formulaAtCaret", "[]");
@@ -732,7 +754,9 @@ std::optional<std::vector<std::pair<char16_t, char16_t>>> HtmlView::caseFolding(
 }
 
 std::string layoutRules(ColourScheme color) {
-    return stylesheet::readerStyleSheet(color) + kScript + "WebKitGTK " + std::to_string(webkit_get_major_version()) +
+    stylesheet::ReaderStyle scheme;
+    scheme.color = color;
+    return stylesheet::readerStyleSheet(scheme) + kScript + "WebKitGTK " + std::to_string(webkit_get_major_version()) +
            "." + std::to_string(webkit_get_minor_version()) + "." + std::to_string(webkit_get_micro_version());
 }
 

@@ -81,14 +81,24 @@ public:
     // Called, after the event that caused it, for every navigation the
     // document would make on its own (a link followed with Enter or a click,
     // a script), with the absolute URL it leads to. The view follows none of
-    // them: the handler decides. The landing marks' own "#local" is no
-    // navigation at all.
+    // them: the handler decides. A highlight's own "#local" is no navigation
+    // at all.
+    //
+    // The document's links are plain text to the screen reader while the
+    // reader reads, so that a line is read whole with its links: each is a
+    // link only while it has the focus (Tab and Shift+Tab go to it from the
+    // caret, Enter follows it); a click follows it too. The text of a list
+    // item with a bullet or number is a paragraph of its own to the screen
+    // reader, so that each of its lines is read once.
     void setLinkHandler(std::function<void(HtmlView&, const std::string& url)> handler);
     // The URL of the document shown or being loaded; empty before any.
     std::string documentUrl() const;
 
-    // The reader's zoom and colour scheme, laid over the document shown and
-    // every one loaded after (white at 100% until set).
+    // The reader's style (zoom, colours, the text's appearance), laid over
+    // the document shown and every one loaded after (white at 100%, the
+    // book's own appearance, until set). The document shown is laid out anew
+    // at once, the line of the caret (without a caret in view, the first
+    // text in view) kept as far from the top of the view as it was.
     void setReaderStyle(const stylesheet::ReaderStyle& style);
     const stylesheet::ReaderStyle& readerStyle() const { return readerStyle_; }
 
@@ -108,6 +118,10 @@ public:
     // screen reader reads at the caret), else the scroll position; -1 when
     // unreadable.
     int readingOffset();
+    // Whether the reader moves through the document with the caret (an
+    // arrow, page or Home/End key reached the view since the last landing
+    // or navigation), as when reading line by line.
+    bool readingWithCaret() const { return readingWithCaret_; }
     // The focus goes to the document itself, not to the frame around it.
     void SetFocus() override;
     // Takes the keyboard focus from the document before a dialog opens over
@@ -149,11 +163,14 @@ public:
 
     // Landing: where a jump or a return to the document leaves the reader.
     // Each removes the jump marker of an earlier landing, inserts a new one
-    // (a link "#local", text "*", id "hitlink") just before the element
-    // landed on, puts the caret at the first text from there and gives the
-    // marker the focus. The marker is labelled with that line of text, which
-    // the screen reader speaks as the marker takes the focus; the next line
-    // down is the one after it.
+    // (text "*", id "hitlink", a focus stop that is no link) just before the
+    // element landed on, puts the caret at the first text from there and
+    // gives the marker the focus. The marker is labelled with that line of
+    // text, which the screen reader speaks, and nothing else, as the marker
+    // takes the focus; the next line down is the one after it. A note landed
+    // on by its id that begins with a link back to its reference, on a line
+    // of its own, is landed on at its text, and Enter on the marker follows
+    // that link.
     struct Landing {
         bool focused = false;  // the marker stands and has the focus
         std::string text;      // what the marker tells the screen reader
@@ -292,6 +309,7 @@ private:
     bool reloaded_ = false;         // the reload waited for has loaded
     bool lateReload_ = false;       // a reload given up on, whose end is still to come
     bool focusWhenActive_ = false;  // the focus waits for the window to activate
+    bool readingWithCaret_ = false;
     bool completeWhenActive_ = false;  // so does the completion of a document loaded
     bool waitingForActivation_ = false;
     bool buildingAccessible_ = false;  // the loaded document's accessible objects are being made

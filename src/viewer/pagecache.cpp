@@ -61,7 +61,10 @@ bool readChapter(binaryio::Reader& in, RememberedChapter& chapter) {
 }  // namespace
 
 Layout layoutFor(int width, int height, const stylesheet::ReaderStyle& style, std::string_view rules) {
-    return {width, height, style.zoom, schemeNumber(style.color), digest(rules)};
+    // The rules made from the whole of the style: a typeface, a spacing or a
+    // colour of one's own lays the chapters out anew too.
+    return {width, height, style.zoom, schemeNumber(style.color),
+            digest(stylesheet::readerStyleSheet(style) + std::string(rules))};
 }
 
 ChapterFile chapterFile(std::string_view packageFolder, const std::string& href) {

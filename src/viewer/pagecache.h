@@ -34,9 +34,10 @@ struct Layout {
     friend bool operator==(const Layout&, const Layout&) = default;
 };
 
-// The layout for a view of this size and style; `rules` is everything else
-// that decides how a chapter is laid out and measured (see
-// viewer::layoutRules).
+// The layout for a view of this size and style, the rules made from the
+// whole style (its appearance and colours of one's own too) in the digest;
+// `rules` is everything else that decides how a chapter is laid out and
+// measured (see viewer::layoutRules).
 Layout layoutFor(int width, int height, const stylesheet::ReaderStyle& style, std::string_view rules);
 
 // A chapter file as it was when counted: its spine path, size in bytes (-1

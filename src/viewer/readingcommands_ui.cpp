@@ -18,10 +18,13 @@
 #include "shell/catalogue.h"
 #include "shell/program_ui.h"
 #include "shell/showcommandform_ui.h"
+#include "platform/colours_ui.h"
+#include "viewer/appearanceform_ui.h"
 #include "viewer/findtextform_ui.h"
 #include "viewer/htmlview_ui.h"
 #include "viewer/pageform_ui.h"
 #include "viewer/printpageform_ui.h"
+#include "viewer/readerstyle_ui.h"
 #include "viewer/showbookform_ui.h"
 #include "viewer/stylesheet.h"
 
@@ -231,6 +234,47 @@ void TShowBookForm::changeFontZoom(bool up) {
     // its pages are counted anew, the page numbers being those of the size.
     landOnElementAt(reloadChapter());
     startPaginating();
+}
+
+void TShowBookForm::Aspettodeltesto1Click() {
+    if (!book) return;
+    ReaderSettings& settings = windows_.settings;
+    const stylesheet::ReaderStyle before = readerStyleFor(settings);
+    EmbeddedWB1->leaveForDialog();
+    // Each change shown in the book behind the dialog, and in the tree.
+    const std::optional<ReaderSettings> chosen =
+        windows_.appearanceForm->ShowModal(settings, [this](const ReaderSettings& shown) {
+            setListColor(TreeView1, shown.color);
+            EmbeddedWB1->setReaderStyle(readerStyleFor(shown));
+        });
+    if (chosen) {
+        settings.color = chosen->color;
+        settings.appearance = chosen->appearance;
+    }
+    if (chosen && readerStyleFor(settings) != before) {
+        // The bookmarks' offsets belong to the layout they were set in: they
+        // follow their elements into the new one once it is counted.
+        if (!windows_.bookmarkForm->bkmRecordList.Empty() && paginated() && bookmarksLaidOutIn_.empty())
+            for (const pagination::TMyChapter& chapter : pages.MyChapterList)
+                bookmarksLaidOutIn_.push_back(chapter.content);
+        writeStyleSheet();
+        startPaginating();
+    }
+    backFromDialog();
+}
+
+void TShowBookForm::moveBookmarksToNewLayout() {
+    if (bookmarksLaidOutIn_.empty()) return;
+    for (bookmarks::TbkmRecord& bookmark : windows_.bookmarkForm->bkmRecordList) {
+        const auto spine = static_cast<size_t>(bookmark.spIndex);
+        if (bookmark.spIndex < 0 || spine >= bookmarksLaidOutIn_.size() ||
+            bookmark.spIndex >= pages.MyChapterList.Count())
+            continue;
+        const pagination::TMyChapter& chapter = pages.MyChapterList.Get(bookmark.spIndex);
+        bookmark.offset = bookmarks::offsetInNewLayout(bookmarksLaidOutIn_[spine], chapter.content, bookmark.offset);
+        bookmark.page = pagination::currentPage(chapter.startSize, bookmark.offset, pageHeight());
+    }
+    bookmarksLaidOutIn_.clear();
 }
 
 void TShowBookForm::trovanelcapitolo1Click() {

@@ -26,6 +26,8 @@
 #include "viewer/chaptermeasurer_ui.h"
 #include "viewer/htmlview_ui.h"
 #include "viewer/indextree_ui.h"
+#include "viewer/readingcaption_ui.h"
+#include "viewer/readerstyle_ui.h"
 #include "viewer/readingposition.h"
 #include "viewer/stylesheet.h"
 
@@ -48,6 +50,7 @@ const Command kCommands[] = {
     {"&Leggi", "Informazioni li&bro\tF10", &TShowBookForm::Informazionilibro1Click},
     {"&Leggi", "&Diminuisci font\tF11", &TShowBookForm::Diminuiscifont1Click},
     {"&Leggi", "&Aumenta font\tF12", &TShowBookForm::Aumentafont1Click},
+    {"&Leggi", "Asp&etto del testo\tShift+F12", &TShowBookForm::Aspettodeltesto1Click},
     {"&Leggi", "&Torna alla libreria\tAlt+F4", &TShowBookForm::Esci1Click},
     {"&Cerca", "&Trova nel capitolo\tCtrl+F", &TShowBookForm::trovanelcapitolo1Click},
     {"&Cerca", "C&erca ancora\tCtrl+G", &TShowBookForm::Cercaancora1Click},
@@ -214,7 +217,7 @@ void TShowBookForm::writeStyleSheet() {
     setListColor(TreeView1, settings.color);
     // The book's own style would win over the file's rules for the body:
     // the views lay the reader's choice over every element.
-    EmbeddedWB1->setReaderStyle({settings.zoom, settings.color});
+    EmbeddedWB1->setReaderStyle(readerStyleFor(settings));
     stylesheet::writeStyleSheet(epubfolderdoc,
                                 chapterprep::hrefsInsideBook(epubFolder, epubfolderdoc, epub::spineHrefs(book->MySpineList)),
                                 settings.zoom, settings.color, lastReadEncoding_);
@@ -292,6 +295,7 @@ void TShowBookForm::paginateAtThisSize() {
 }
 
 void TShowBookForm::paginationDone() {
+    if (pages.counted()) moveBookmarksToNewLayout();
     if (pages.counted()) {
         if (!EmbeddedWB1->Busy()) extendToItsPages();
         Timer2.Start(1000);
@@ -321,8 +325,8 @@ void TShowBookForm::showPageStatus() {
     if (scrollTop < 0) return;
     const wxString caption = wxFromUtf8(pagination::pageStatus(
         text::utf16ToUtf8(titlebook), pageAt(scrollTop), pagination::totalPages(pages.totalBookSize, pageHeight())));
-    // A changed caption is spoken: only a new page is worth saying.
-    if (caption != GetTitle()) SetTitle(caption);
+    // Only a new page is worth saying, and never between two lines read.
+    viewer::showReadingCaption(*this, *EmbeddedWB1, caption);
 }
 
 int TShowBookForm::pageAt(int offset) const {
@@ -606,6 +610,7 @@ void TShowBookForm::FormClose(wxCloseEvent&) {
     pages.close();
     waitingToPaginate_ = false;
     whenCounted_ = nullptr;
+    bookmarksLaidOutIn_.clear();
     book.reset();
     // The bookmarks, then the position; a folder that refuses them must not
     // keep the reader in the book.

@@ -89,6 +89,7 @@ public:
     void Informazionilibro1Click();
     void Diminuiscifont1Click();
     void Aumentafont1Click();
+    void Aspettodeltesto1Click();
     void Esci1Click();
     void trovanelcapitolo1Click();
     void Cercaancora1Click();
@@ -164,6 +165,9 @@ private:
     // The pages of the notes, as the notes window lists them.
     std::vector<std::string> notePages() const;
     void changeFontZoom(bool up);
+    // The bookmarks' offsets moved from the layout they were set in
+    // (bookmarksLaidOutIn_) to the pages just counted.
+    void moveBookmarksToNewLayout();
     void enableFindAgain(bool enable);
 
     void showTree(bool tree);
@@ -197,4 +201,7 @@ private:
     bool activated_ = false;  // the window has been active since the book was opened
     wxTimer remeasure_;       // counts the pages again once a resize has settled
     std::function<void()> whenCounted_;  // the search's, once the count ends
+    // The chapters as counted before the text's appearance changed, while
+    // the bookmarks set in them wait to be moved to the new layout.
+    std::vector<pagination::ChapterText> bookmarksLaidOutIn_;
 };

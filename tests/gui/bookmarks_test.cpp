@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/dataview.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -15,6 +16,8 @@
 #include "search/bookmarkform_ui.h"
 #include "search/bookmarks.h"
 #include "search/modifytextform_ui.h"
+#include "shell/program_ui.h"
+#include "viewer/appearanceform_ui.h"
 #include "viewer/pagination.h"
 #include "viewer/stylesheet.h"
 
@@ -179,4 +182,34 @@ TEST_F(Bookmarks, AFileThatIsNoBookmarkFileIsRefusedAndAChapterOutsideTheBookIsN
         EXPECT_EQ(messages.seen[1].text, wxS("Questo segnalibro indica un capitolo che nel libro non c'\u00E8."));
         EXPECT_EQ(form.place.currentSpine, 0);
     });
+}
+
+// A new look of the text lays the chapters out anew: each bookmark follows
+// the line it was set on into its new pages.
+TEST_F(Bookmarks, ANewAppearanceOfTheTextKeepsThemOnTheirLines) {
+    installBook(longBook(3));
+    gui::AnswerMessages messages;
+    read([&](TShowBookForm& form) {
+        ASSERT_TRUE(ready(form));
+        bookmarkPage(form, 5);
+        const std::string line = landingText(form);
+        const int pagesBefore = pagination::totalPages(form.pages.totalBookSize, form.pageHeight());
+        TappearanceForm& appearance = *windows_->appearanceForm;
+        inWindow(form, appearance, wxS("Leggi"), wxS("Aspetto del testo"), nullptr, [&] {
+            // The widest line spacing the dialog offers.
+            wxChoice* spacing = appearance.Choice2;
+            spacing->SetSelection(static_cast<int>(spacing->GetCount()) - 1);
+            wxCommandEvent change(wxEVT_CHOICE, spacing->GetId());
+            change.SetEventObject(spacing);
+            spacing->ProcessWindowEvent(change);
+            gui::click(appearance.Button1);
+        });
+        EXPECT_GT(windows_->settings.appearance.lineHeight, 100);
+        ASSERT_TRUE(gui::waitFor([&] {
+            return form.paginated() && pagination::totalPages(form.pages.totalBookSize, form.pageHeight()) > pagesBefore;
+        }, std::chrono::seconds(40)));
+        inBookmarks(form, [&](TbookmarkForm& marks) { gui::pressKey(marks.ListView1, WXK_RETURN); });
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, line); })) << landingText(form) << " / " << line;
+    });
+    EXPECT_EQ(messages.seen.size(), 1u);  // "Segnalibro inserito" only
 }

@@ -50,9 +50,12 @@ protected:
     static std::string focusedId(TShowBookForm& form) {
         return script(form, "document.activeElement ? document.activeElement.id : ''");
     }
+    // Its style, its destination (kept aside while it has not the focus,
+    // as every link's) and its text.
     static std::string anchor(TShowBookForm& form, int n) {
         return script(form, "var a = document.getElementById('hitlink" + std::to_string(n) +
-                                "'); a ? a.getAttribute('style') + '|' + a.getAttribute('href') + '|' + a.textContent : ''");
+                                "'); a ? a.getAttribute('style') + '|' + a.getAttribute('data-ravelund-href') + '|' +"
+                                " a.textContent : ''");
     }
 };
 

@@ -46,12 +46,15 @@ protected:
                            {{"notes.xhtml", fixture::chapterDocument("Note", "<p id=\"n1\">Prima nota finale.</p>\n"
                                                                              "<p id=\"n2\">Seconda nota finale.</p>\n")}});
     }
-    // Enter on the link with this id, the caret in it as the arrow keys
-    // leave it.
+    // Enter on the link with this id, reached as the reader reaches it: Tab
+    // from the caret just before it.
     static void follow(TShowBookForm& form, const std::string& id) {
-        ASSERT_EQ(script(form, "var a = document.getElementById('" + id + "'); getSelection().collapse(a.firstChild, 0);"
-                               " a.focus(); String(document.activeElement === a)"),
-                  "true");
+        ASSERT_EQ(script(form, "var r = document.createRange(); r.setStartBefore(document.getElementById('" + id +
+                                   "')); getSelection().collapse(r.startContainer, r.startOffset); 'placed'"),
+                  "placed");
+        gui::pressKey(form.EmbeddedWB1, WXK_TAB);
+        ASSERT_TRUE(gui::waitFor([&] { return script(form, "document.activeElement.id") == id; }))
+            << script(form, "document.activeElement.id");
         gui::pressKey(form.EmbeddedWB1, WXK_RETURN);
     }
     static bool landedIn(TShowBookForm& form, int spine, const std::string& text) {

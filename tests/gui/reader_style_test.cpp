@@ -81,7 +81,7 @@ const char kProbe[] = R"js((function () {
     var all = [document.body].concat(Array.prototype.slice.call(document.body.getElementsByTagName('*')));
     var texts = [], n = 0;
     all.forEach(function (e) {
-        var ours = e.id.indexOf('hitlink') === 0 || e.id.indexOf('ravelund-') === 0;
+        var ours = e.id.indexOf('hitlink') === 0 || e.id.indexOf('ravelund-') === 0 || e.localName === 'ravelund-line';
         var key = ours ? -1 : n++;
         var hasText = false;
         for (var c = e.firstChild; c; c = c.nextSibling)
@@ -93,7 +93,9 @@ const char kProbe[] = R"js((function () {
             if (painted(b)) { behind = b; break; }
         }
         var style = getComputedStyle(e);
-        texts.push({ key: key, link: !!e.closest('a[href]'), color: style.color, behind: behind,
+        // A link keeps its destination aside while it has not the focus.
+        var link = !!e.closest('a[href], a[data-ravelund-href]');
+        texts.push({ key: key, link: link, color: style.color, behind: behind,
                      size: parseFloat(style.fontSize), text: e.textContent.trim().slice(0, 40) });
     });
     var image = document.querySelector('img.figura');

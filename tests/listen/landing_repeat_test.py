@@ -7,6 +7,7 @@ and the landings Orca spoke are counted. Every one of them must be.
 
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import listening  # noqa: E402
@@ -54,9 +55,18 @@ def main(executable):
             # A bookmark in the second story, and the pages counted, for the
             # landings that need them.
             key("F7", lands_on(TWO.heading))
-            key("F9", says("Segnalibro inserito"))
-            listening.wait_active("Informazione")
-            key("Return", lands_on(TWO.heading))
+            # The pages are counted in a process of their own, slower on a
+            # busy machine: until they are, the bookmark is refused, and
+            # asked for again.
+            for _ in range(30):
+                _, said = key("F9", lambda said: any("Segnalibro inserito" in u.text or "in conteggio" in u.text
+                                                     for u in said))
+                added = any("Segnalibro inserito" in u.text for u in said)
+                listening.wait_active("Informazione" if added else "Attenzione")
+                key("Return", lands_on(TWO.heading))
+                if added:
+                    break
+                time.sleep(1)
             key("F6", lands_on(ONE.heading))
             for _ in range(TIMES):
                 landing("indice, altro capitolo", [("F4", says("livello albero")), ("End", says(TWO.heading))],

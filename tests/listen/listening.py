@@ -32,6 +32,7 @@ _ORCA_LINE_BUFFERED = (
     "source = source.replace('debug.debugLevel = debug.LEVEL_ALL', 'debug.debugLevel = debug.LEVEL_INFO')\n"
     "exec(compile(source, '/usr/bin/orca', 'exec'))")
 
+_BRAILLE = re.compile(r"BRAILLE LINE:\s+'(.*)'\s*$")
 _SPEECH = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*)'\s*(\{.*\}|\[.*\]|None)\s*$")
 _STAMP = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - ")
 # How long Orca may take to speak after a key, under load included.
@@ -130,6 +131,12 @@ class Orca:
             lines += self.new_lines()
         self.last_lines = lines
         return held, self.speech_of(lines)
+
+    def braille(self):
+        """The last line Orca put on the braille display during the last
+        wait, or None."""
+        shown = [m.group(1).strip() for m in map(_BRAILLE.search, self.last_lines) if m]
+        return shown[-1] if shown else None
 
     def objects_added(self):
         """How many objects the program told Orca it added during the last

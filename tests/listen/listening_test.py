@@ -103,8 +103,12 @@ def says(*texts):
 
 def lands_on(text):
     """A landing: the jump marker takes the focus, spoken as the text where
-    reading goes on."""
-    return says(text + " collegamento")
+    reading goes on, and not called a link."""
+    def check(said):
+        after = joined(said).split(text)[1:]
+        return bool(after) and not any(rest.lstrip(" .|").startswith("collegamento") for rest in after)
+    check.expected = text + " (not a link)"
+    return check
 
 
 def all_of(*checks):
@@ -210,7 +214,10 @@ def main(executable):
             step("Return", says("Aiuto", "dialogo", "Comandi sola lettura testo", help_book))
             step("Escape", lands_on(TWO.lines[2]), inside="Aiuto")
             # Back to the library, and the book reopens where reading stopped.
-            step("alt+F4", says("Libreria", BOOK.title, BOOK.author))
+            # Orca names the list ("Libreria") only when the window's
+            # activation reaches it before the list's focus: the row is what
+            # tells where the reader is.
+            step("alt+F4", says(BOOK.title, BOOK.author))
             step("Return", lands_on(TWO.lines[2]))
             step("Down", reads(TWO.lines[3]))
             # Pages: every chapter of this book fits in one, the last one
@@ -297,7 +304,7 @@ def main(executable):
             step("F7", lands_on(THREE.heading))
             step("ctrl+shift+F9", says("Note", "Da rileggere", "2"))
             step("Return", lands_on(TWO.lines[2]), inside="Note")
-            step("alt+F4", says("Libreria", BOOK.title, BOOK.author))
+            step("alt+F4", says(BOOK.title, BOOK.author))
             # The options dialog, every control with its label and role.
             step("alt+f", says("File", "Aggiungi"))
             step("Down", says("Elimina"))

@@ -145,3 +145,25 @@ TEST(Bookmarks, FilesMissingWrongAndWritten) {
 }
 
 }  // namespace
+
+// A bookmark follows its element when the chapter is laid out anew: three
+// paragraphs, the second beginning with an inline element.
+TEST(Bookmarks, AnOffsetFollowsItsElementIntoANewLayout) {
+    const pagination::ChapterText before{u"", {{0, 5, 0}, {6, 20, 100}, {8, 12, 100}, {21, 30, 300}}};
+    const pagination::ChapterText after{u"", {{0, 5, 0}, {6, 20, 250}, {8, 12, 290}, {21, 30, 700}}};
+    const struct {
+        int offset, moved;
+    } cases[] = {
+        {0, 0},       // the first element
+        {99, 0},      // still inside the first
+        {100, 250},   // the paragraph, not the words beginning with it
+        {250, 250},   // further into the second paragraph
+        {300, 700},   // the third
+        {5000, 700},  // below everything: the last
+        {-5, -5},     // above everything: as it was
+    };
+    for (const auto& c : cases) EXPECT_EQ(offsetInNewLayout(before, after, c.offset), c.moved) << c.offset;
+    // Another file's elements say nothing of where the offset went.
+    const pagination::ChapterText other{u"", {{0, 5, 0}}};
+    EXPECT_EQ(offsetInNewLayout(before, other, 250), 250);
+}

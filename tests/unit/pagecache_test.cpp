@@ -23,7 +23,17 @@ std::string bytes(std::initializer_list<int> values) {
     return out;
 }
 
-const Layout kLayout = pagecache::layoutFor(800, 600, {150, ColourScheme::Sepia}, "regole");
+// The layout of a style at 150% in sepia, changed as `change` says.
+template <class Change>
+Layout styled(Change change, std::string_view rules = "regole") {
+    stylesheet::ReaderStyle style;
+    style.zoom = 150;
+    style.color = ColourScheme::Sepia;
+    change(style);
+    return pagecache::layoutFor(800, 600, style, rules);
+}
+
+const Layout kLayout = styled([](stylesheet::ReaderStyle&) {});
 
 // Two counted chapters: a page and a half with two elements, and an empty one.
 pagination::TMyChapterList twoChapters() {
@@ -150,9 +160,18 @@ TEST(PageCache, TheRememberedCountHoldsOnlyForTheSameLayoutAndChapterFiles) {
     const std::pair<const char*, Layout> layouts[] = {
         {"width", changed([](Layout& l) { l.width = 801; })},
         {"height", changed([](Layout& l) { l.height = 599; })},
-        {"zoom", pagecache::layoutFor(800, 600, {160, ColourScheme::Sepia}, "regole")},
-        {"scheme", pagecache::layoutFor(800, 600, {150, ColourScheme::Black}, "regole")},
-        {"style rules", pagecache::layoutFor(800, 600, {150, ColourScheme::Sepia}, "regole!")},
+        {"zoom", styled([](stylesheet::ReaderStyle& s) { s.zoom = 160; })},
+        {"scheme", styled([](stylesheet::ReaderStyle& s) { s.color = ColourScheme::Black; })},
+        {"typeface", styled([](stylesheet::ReaderStyle& s) { s.appearance.typeface = Typeface::OpenDyslexic; })},
+        {"line height", styled([](stylesheet::ReaderStyle& s) { s.appearance.lineHeight = 150; })},
+        {"word spacing", styled([](stylesheet::ReaderStyle& s) { s.appearance.wordSpacing = 20; })},
+        {"letter spacing", styled([](stylesheet::ReaderStyle& s) { s.appearance.letterSpacing = 10; })},
+        {"flush left", styled([](stylesheet::ReaderStyle& s) { s.appearance.justified = false; })},
+        {"margins", styled([](stylesheet::ReaderStyle& s) { s.appearance.margins = 0; })},
+        {"line length", styled([](stylesheet::ReaderStyle& s) { s.appearance.lineLength = 60; })},
+        {"own colours", styled([](stylesheet::ReaderStyle& s) { s.appearance.ownColours = true; })},
+        {"high contrast", styled([](stylesheet::ReaderStyle& s) { s.highContrast = ColourPair{0xFFFFFF, 0x000000}; })},
+        {"style rules", styled([](stylesheet::ReaderStyle&) {}, "regole!")},
     };
     for (const auto& [what, layout] : layouts) {
         const auto none = reusable(layout, kFiles);

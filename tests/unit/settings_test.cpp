@@ -93,3 +93,117 @@ TEST(Settings, VoiceSettingsAreWrittenBesideTheOthersAndReadBack) {
     EXPECT_EQ(readVoiceSettings(IniFile(dir / "v.ini")), voice);
     EXPECT_EQ(readReaderSettings(IniFile(dir / "v.ini"), "/d").zoom, 120);
 }
+
+// The text's appearance: each value the dialog offers is read back, each
+// missing or damaged one gives its default, the others being kept.
+TEST(Settings, AppearanceIsReadWithTheDefaultForEachBadValue) {
+    TextAppearance yellowOnBlue;
+    yellowOnBlue.ownColours = true;
+    yellowOnBlue.colours = {0xFFFF00, 0x00008B};
+    struct Case {
+        const char* file;
+        TextAppearance expected;
+    };
+    auto with = [](auto change) {
+        TextAppearance a;
+        change(a);
+        return a;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"[APPEARANCE]\nfont=4\nlineheight=150\nwordspacing=20\nletterspacing=10\njustify=0\nmargins=2\n"
+         "linelength=60\nowncolors=1\ntextcolor=FFFF00\nbackgroundcolor=00008B\nhighcontrast=0\n",
+         with([](TextAppearance& a) {
+             a = {Typeface::OpenDyslexic, 150, 20, 10, false, 2, 60, true, {0xFFFF00, 0x00008B}, false};
+         })},
+        {"[appearance]\r\nFONT = 1\r\nMargins=0\r\n",
+         with([](TextAppearance& a) { a.typeface = Typeface::Serif; a.margins = 0; })},
+        // Numbers that are no choice of the dialog, or no number at all.
+        {"[APPEARANCE]\nfont=5\nlineheight=155\nwordspacing=15\nletterspacing=-5\njustify=2\nmargins=5\n"
+         "linelength=65\nhighcontrast=x\n",
+         {}},
+        {"[APPEARANCE]\nfont=-1\nlineheight=90\nwordspacing=200\nletterspacing=abc\nmargins=-2\nlinelength=1000\n", {}},
+        {"[APPEARANCE]\nlineheight=300\nlinelength=0\n", with([](TextAppearance& a) { a.lineHeight = 300; })},
+        // A pair is taken whole, of named colours, never one colour on itself.
+        {"[APPEARANCE]\nowncolors=1\ntextcolor=ffff00\nbackgroundcolor=00008b\n", yellowOnBlue},
+        {"[APPEARANCE]\nowncolors=0\ntextcolor=FFFF00\nbackgroundcolor=00008B\n",
+         with([](TextAppearance& a) { a.colours = {0xFFFF00, 0x00008B}; })},
+        {"[APPEARANCE]\nowncolors=1\ntextcolor=FFFF00\n", {}},
+        {"[APPEARANCE]\nowncolors=1\ntextcolor=123456\nbackgroundcolor=00008B\n", {}},
+        {"[APPEARANCE]\nowncolors=1\ntextcolor=000000\nbackgroundcolor=000000\n", {}},
+        {"[APPEARANCE]\nowncolors=1\ntextcolor=#FFFF00\nbackgroundcolor=00008B\n", {}},
+        // The keys belong to their own section.
+        {"[FOLDER]\nfont=4\nowncolors=1\ntextcolor=FFFF00\nbackgroundcolor=00008B\n", {}},
+    };
+    TestFolder dir;
+    for (const Case& c : cases) {
+        writeFile(dir / "r.ini", c.file);
+        const ReaderSettings s = readReaderSettings(IniFile(dir / "r.ini"), "/d");
+        EXPECT_EQ(s.appearance, c.expected) << c.file;
+    }
+}
+
+TEST(Settings, AppearanceWrittenIsReadBackWithTheSchemeAndTheOtherKeysKept) {
+    TestFolder dir;
+    writeFile(dir / "r.ini", "[FOLDER]\nfolderlib=/x\nzoom=120\ncolor=0\n");
+    TextAppearance a{Typeface::Mono, 250, 100, 50, false, 10, 120, true, {0x000000, 0xFFFDD0}, false};
+    {
+        IniFile ini(dir / "r.ini");
+        writeAppearance(ini, ColourScheme::Sepia, a);
+    }
+    const ReaderSettings s = readReaderSettings(IniFile(dir / "r.ini"), "/d");
+    EXPECT_EQ(s.appearance, a);
+    EXPECT_EQ(s.color, ColourScheme::Sepia);
+    EXPECT_EQ(s.FolderProgData, "/x");
+    EXPECT_EQ(s.zoom, 120);
+    // Every choice of every field comes back as written.
+    for (const AppearanceChoice& c : appearanceChoices(AppearanceField::LineHeight)) {
+        a.lineHeight = c.value;
+        IniFile ini(dir / "r.ini");
+        writeAppearance(ini, ColourScheme::Sepia, a);
+        EXPECT_EQ(readReaderSettings(IniFile(dir / "r.ini"), "/d").appearance.lineHeight, c.value) << c.label;
+    }
+}
+
+TEST(Settings, EachAppearanceFieldOffersItsDefaultFirst) {
+    const TextAppearance defaults;
+    const std::pair<AppearanceField, int> fields[] = {
+        {AppearanceField::Typeface, static_cast<int>(defaults.typeface)},
+        {AppearanceField::LineHeight, defaults.lineHeight},
+        {AppearanceField::WordSpacing, defaults.wordSpacing},
+        {AppearanceField::LetterSpacing, defaults.letterSpacing},
+        {AppearanceField::Margins, defaults.margins},
+        {AppearanceField::LineLength, defaults.lineLength},
+    };
+    for (const auto& [field, value] : fields) {
+        ASSERT_FALSE(appearanceChoices(field).empty());
+        EXPECT_EQ(appearanceChoices(field).front().value, value) << static_cast<int>(field);
+    }
+    // The line heights from 1,0 to 3,0, as an Italian reader writes them.
+    const auto heights = appearanceChoices(AppearanceField::LineHeight);
+    EXPECT_EQ(heights[1].label, "1,0");
+    EXPECT_EQ(heights[6].label, "1,5");
+    EXPECT_EQ(heights.back().label, "3,0");
+    EXPECT_EQ(heights.back().value, 300);
+}
+
+// Every prefix of a settings file is read without fault, each value whole
+// or its default: a value cut short is no value of the dialog's, or a
+// shorter one that is.
+TEST(Settings, EveryPrefixOfAFileIsRead) {
+    const std::string whole =
+        "[FOLDER]\nfolderlib=/x\nzoom=150\ncolor=2\n[APPEARANCE]\nfont=4\nlineheight=150\nwordspacing=20\n"
+        "letterspacing=10\njustify=0\nmargins=10\nlinelength=120\nowncolors=1\ntextcolor=FFFF00\n"
+        "backgroundcolor=00008B\nhighcontrast=0\n";
+    TestFolder dir;
+    for (size_t n = 0; n <= whole.size(); ++n) {
+        writeFile(dir / "r.ini", whole.substr(0, n));
+        const TextAppearance a = readReaderSettings(IniFile(dir / "r.ini"), "/d").appearance;
+        EXPECT_TRUE(a.margins == -1 || a.margins == 1 || a.margins == 10) << n;
+        EXPECT_TRUE(a.lineLength == 0 || a.lineLength == 120) << n;
+        EXPECT_TRUE(!a.ownColours || a.colours == (ColourPair{0xFFFF00, 0x00008B})) << n;
+    }
+    writeFile(dir / "r.ini", whole);
+    EXPECT_EQ(readReaderSettings(IniFile(dir / "r.ini"), "/d").appearance,
+              (TextAppearance{Typeface::OpenDyslexic, 150, 20, 10, false, 10, 120, true, {0xFFFF00, 0x00008B}, false}));
+}

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace fs = std::filesystem;
 using chapterprep::TextEncoding;
@@ -119,6 +121,35 @@ TEST_F(StyleSheetFiles, MissingFolderThrows) {
                  fileio::FileError);
 }
 
+stylesheet::ReaderStyle styleOf(ColourScheme color, int zoom = 100) {
+    stylesheet::ReaderStyle style;
+    style.color = color;
+    style.zoom = zoom;
+    return style;
+}
+
+// Every declaration of every block ends with "!important"; the number of
+// blocks.
+int expectAllImportant(const std::string& css) {
+    size_t open = 0;
+    int blocks = 0;
+    while ((open = css.find('{', open)) != std::string::npos) {
+        const size_t close = css.find('}', open);
+        if (close == std::string::npos) {
+            ADD_FAILURE() << "unclosed block";
+            break;
+        }
+        const std::string block = css.substr(open + 1, close - open - 1);
+        size_t start = 0;
+        for (size_t end; (end = block.find(';', start)) != std::string::npos; start = end + 1)
+            EXPECT_TRUE(block.substr(0, end).ends_with("!important")) << block.substr(start, end - start);
+        EXPECT_EQ(block.find_first_not_of(' ', start), std::string::npos) << block;
+        ++blocks;
+        open = close;
+    }
+    return blocks;
+}
+
 // The views' rules must win over the book's own "!important" ones: every
 // declaration of them is "!important" too; and they carry the scheme's
 // colours, links yellow and a light red only in the black scheme.
@@ -134,27 +165,105 @@ TEST(StyleSheet, ReaderRulesAreAllImportantAndCarryTheSchemeColours) {
         {2, "#FBF0D9", "#000000", false}, {7, "#FFFFFF", "#000000", false},
     };
     for (const Case& c : cases) {
-        const std::string css = stylesheet::readerStyleSheet(schemeFromNumber(c.color));
-        EXPECT_NE(css.find("background-color: " + c.page + " !important"), std::string::npos) << c.color;
-        EXPECT_NE(css.find("color: " + c.text + " !important"), std::string::npos) << c.color;
-        EXPECT_EQ(css.find("color: #FFFF00 !important") != std::string::npos, c.linkColours) << c.color;
-        EXPECT_EQ(css.find("color: #FF6666 !important") != std::string::npos, c.linkColours) << c.color;
-        size_t open = 0;
-        int blocks = 0;
-        while ((open = css.find('{', open)) != std::string::npos) {
-            const size_t close = css.find('}', open);
-            ASSERT_NE(close, std::string::npos);
-            const std::string block = css.substr(open + 1, close - open - 1);
-            size_t start = 0;
-            for (size_t end; (end = block.find(';', start)) != std::string::npos; start = end + 1)
-                EXPECT_TRUE(block.substr(0, end).ends_with("!important"))
-                    << c.color << ": " << block.substr(start, end - start);
-            EXPECT_EQ(block.find_first_not_of(' ', start), std::string::npos) << c.color << ": " << block;
-            ++blocks;
-            open = close;
-        }
-        EXPECT_GT(blocks, 5) << c.color;
+        SCOPED_TRACE(c.color);
+        const std::string css = stylesheet::readerStyleSheet(styleOf(schemeFromNumber(c.color)));
+        EXPECT_NE(css.find("background-color: " + c.page + " !important"), std::string::npos);
+        EXPECT_NE(css.find("color: " + c.text + " !important"), std::string::npos);
+        EXPECT_EQ(css.find("color: #FFFF00 !important") != std::string::npos, c.linkColours);
+        EXPECT_EQ(css.find("color: #FF6666 !important") != std::string::npos, c.linkColours);
+        EXPECT_GT(expectAllImportant(css), 5);
     }
+}
+
+// Each setting of the text's appearance, alone, and the rules it adds to
+// those of its default; at its default it adds none.
+TEST(StyleSheet, EachSettingOfTheAppearanceGivesItsRules) {
+    struct Case {
+        const char* what;
+        void (*change)(stylesheet::ReaderStyle&);
+        std::vector<std::string> rules;
+    };
+    const Case cases[] = {
+        {"serif", [](auto& s) { s.appearance.typeface = Typeface::Serif; },
+         {":where(body, body *) { font-family: \"Liberation Serif\", \"DejaVu Serif\", serif !important; }",
+          "{ font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace !important; }",
+          ":where(math, math *) { font-family: \"Liberation Serif\", \"DejaVu Serif\", \"DejaVu Math TeX Gyre\", math"
+          " !important; }"}},
+        {"sans-serif", [](auto& s) { s.appearance.typeface = Typeface::Sans; },
+         {":where(body, body *) { font-family: \"DejaVu Sans\", \"Liberation Sans\", sans-serif !important; }"}},
+        {"monospaced", [](auto& s) { s.appearance.typeface = Typeface::Mono; },
+         {":where(body, body *) { font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace !important; }"}},
+        {"OpenDyslexic", [](auto& s) { s.appearance.typeface = Typeface::OpenDyslexic; },
+         {":where(body, body *) { font-family: \"OpenDyslexic\", sans-serif !important; }",
+          ":where(pre, code, kbd, samp, tt, pre *, code *, kbd *, samp *, tt *) { font-family: \"OpenDyslexicMono\","
+          " \"DejaVu Sans Mono\", monospace !important; }",
+          ":where(math, math *) { font-family: \"OpenDyslexic\", \"DejaVu Math TeX Gyre\", math !important; }"}},
+        {"line height 1,0", [](auto& s) { s.appearance.lineHeight = 100; },
+         {":where(body, body *) { line-height: 1.0 !important; }"}},
+        {"line height 1,5", [](auto& s) { s.appearance.lineHeight = 150; },
+         {":where(body, body *) { line-height: 1.5 !important; }"}},
+        {"line height 3,0", [](auto& s) { s.appearance.lineHeight = 300; },
+         {":where(body, body *) { line-height: 3.0 !important; }"}},
+        {"word spacing", [](auto& s) { s.appearance.wordSpacing = 20; },
+         {":where(body, body *) { word-spacing: 0.20em !important; }"}},
+        {"wide word spacing", [](auto& s) { s.appearance.wordSpacing = 100; },
+         {":where(body, body *) { word-spacing: 1.00em !important; }"}},
+        {"letter spacing", [](auto& s) { s.appearance.letterSpacing = 5; },
+         {":where(body, body *) { letter-spacing: 0.05em !important; }"}},
+        {"flush left", [](auto& s) { s.appearance.justified = false; },
+         {":where(body, body *) { text-align: start !important; text-align-last: auto !important; }"}},
+        {"no margins", [](auto& s) { s.appearance.margins = 0; },
+         {"body { margin-left: 0ch !important; margin-right: 0ch !important; padding-left: 0 !important;"
+          " padding-right: 0 !important; }",
+          "html { margin-left: 0 !important; margin-right: 0 !important; padding-left: 0 !important;"
+          " padding-right: 0 !important; }"}},
+        {"margins", [](auto& s) { s.appearance.margins = 4; },
+         {"body { margin-left: 4ch !important; margin-right: 4ch !important;"}},
+        {"line length", [](auto& s) { s.appearance.lineLength = 60; }, {"body { max-width: 60ch !important; }"}},
+        {"margins and line length", [](auto& s) { s.appearance.margins = 2; s.appearance.lineLength = 40; },
+         {"body { margin-left: 2ch !important; margin-right: 2ch !important; padding-left: 0 !important;"
+          " padding-right: 0 !important; max-width: 40ch !important; }"}},
+        {"spacings together", [](auto& s) { s.appearance.lineHeight = 200; s.appearance.letterSpacing = 10; },
+         {":where(body, body *) { line-height: 2.0 !important; letter-spacing: 0.10em !important; }"}},
+        {"pictures at the zoom", [](auto& s) { s.zoom = 150; },
+         {":where(img, video, canvas, object, embed, svg:not(svg svg)) { zoom: 150% !important; }"}},
+        {"pictures at the least zoom", [](auto& s) { s.zoom = 20; },
+         {":where(img, video, canvas, object, embed, svg:not(svg svg)) { zoom: 50% !important; }"}},
+        {"own colours", [](auto& s) { s.appearance.ownColours = true; s.appearance.colours = {0xFFFF00, 0x00008B}; },
+         {"html, body { background-color: #00008B !important; background-image: none !important; color: #FFFF00"
+          " !important; }",
+          "border-color: #FFFF00 !important;"}},
+        {"the desktop's high contrast", [](auto& s) {
+             s.appearance.ownColours = true; s.highContrast = ColourPair{0xFFFFFF, 0x000000};
+         },
+         {"html, body { background-color: #000000 !important; background-image: none !important; color: #FFFFFF"
+          " !important; }"}},
+    };
+    const std::string plain = stylesheet::readerStyleSheet(styleOf(ColourScheme::White));
+    for (const char* untouched : {"font-family", "line-height", "word-spacing", "letter-spacing", "text-align",
+                                  "margin-left", "ch !important", "zoom"})
+        EXPECT_EQ(plain.find(untouched), std::string::npos) << untouched;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stylesheet::ReaderStyle style = styleOf(ColourScheme::White);
+        c.change(style);
+        const std::string css = stylesheet::readerStyleSheet(style);
+        for (const std::string& rule : c.rules) EXPECT_NE(css.find(rule), std::string::npos) << rule << "\n" << css;
+        expectAllImportant(css);
+    }
+}
+
+// Whichever colours take the scheme's place, links keep the text colour
+// (and their underline): the black scheme's yellow would be unreadable on
+// a yellow of one's own.
+TEST(StyleSheet, OwnColoursDropTheSchemesLinkColours) {
+    stylesheet::ReaderStyle style = styleOf(ColourScheme::Black);
+    style.appearance.ownColours = true;
+    style.appearance.colours = {0x000000, 0xFFFF00};
+    const std::string css = stylesheet::readerStyleSheet(style);
+    EXPECT_EQ(css.find("#FF6666"), std::string::npos);
+    EXPECT_EQ(css.find("a:link:not([id^=\"hitlink\"]:not(#hitlink)) { color:"), std::string::npos);
+    EXPECT_NE(css.find("text-decoration-line: underline !important"), std::string::npos);
 }
 
 TEST(StyleSheet, TextZoomWithinTheBoundsOfTheOptions) {
