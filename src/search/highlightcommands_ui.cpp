@@ -17,8 +17,9 @@ HighlightCommands::HighlightCommands(ProgramWindows& windows, ReadingWindowLink 
 
 wxWindow* HighlightCommands::window() const { return wxGetTopLevelParent(link_.view); }
 
-void HighlightCommands::openBook(const std::string& epubFolder) {
+void HighlightCommands::openBook(const std::string& epubFolder, bool shown) {
     markedChapter_ = -1;
+    shown_ = shown;
     const Result read = book_.open(highlights::highlightFilePath(epubFolder));
     if (!read) reportFailure(read, window());
 }

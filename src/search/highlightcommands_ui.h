@@ -69,9 +69,10 @@ class HighlightCommands {
 public:
     HighlightCommands(ProgramWindows& windows, ReadingWindowLink link);
 
-    // The highlights of the book in this folder (no trailing separator); a
+    // The highlights of the book in this folder (no trailing separator),
+    // shown in the text or not as "Mostra le evidenziazioni" was left; a
     // file that is none is told, and kept until a highlight is written.
-    void openBook(const std::string& epubFolder);
+    void openBook(const std::string& epubFolder, bool shown);
     void closeBook();
     // See above. When highlights of the chapter are no longer found in its
     // text they are dropped, and the reader is told how many, once.

@@ -223,31 +223,32 @@ std::span<const AppearanceChoice> appearanceChoices(AppearanceField field) {
     return lineLength;
 }
 
+namespace {
+
+bool readSwitch(const IniFile& ini, const char* section, const char* key, bool def) {
+    const int value = ini.ReadInteger(section, key, def ? 1 : 0);
+    return value == 0 || value == 1 ? value == 1 : def;
+}
+
+}  // namespace
+
 ReaderSettings readReaderSettings(const IniFile& ini, const std::string& documentsFolder) {
     ReaderSettings s;
     s.FolderProgData = ini.ReadString(kSettingsSection, "folderlib", defaultLibraryFolder(documentsFolder));
     s.zoom = ini.ReadInteger(kSettingsSection, "zoom", 100);
     s.color = schemeFromNumber(ini.ReadInteger(kSettingsSection, "color", 0));
     s.appearance = readAppearance(ini);
+    s.showHighlights = readSwitch(ini, kSettingsSection, kShowHighlightsKey, s.showHighlights);
     return s;
 }
-
-namespace {
-
-bool readSwitch(const IniFile& ini, const char* key, bool def) {
-    const int value = ini.ReadInteger(kVoiceSection, key, def ? 1 : 0);
-    return value == 0 || value == 1 ? value == 1 : def;
-}
-
-}  // namespace
 
 VoiceSettings readVoiceSettings(const IniFile& ini) {
     VoiceSettings s;
     s.voice = ini.ReadString(kVoiceSection, "voice", "");
     const int rate = ini.ReadInteger(kVoiceSection, "rate", s.rate);
     if (rate >= kSlowestRate && rate <= kFastestRate) s.rate = rate;
-    s.readPageNumbers = readSwitch(ini, "pagenumbers", s.readPageNumbers);
-    s.readNotes = readSwitch(ini, "notes", s.readNotes);
+    s.readPageNumbers = readSwitch(ini, kVoiceSection, "pagenumbers", s.readPageNumbers);
+    s.readNotes = readSwitch(ini, kVoiceSection, "notes", s.readNotes);
     return s;
 }
 

@@ -72,6 +72,7 @@ struct ReaderSettings {
     int zoom = 100;              // font zoom percentage of the book text
     ColourScheme color = ColourScheme::White;
     TextAppearance appearance;
+    bool showHighlights = true;  // "Mostra le evidenziazioni"
     friend bool operator==(const ReaderSettings&, const ReaderSettings&) = default;
 };
 
@@ -89,8 +90,12 @@ std::string settingsFolder(const std::string& documentsFolder);  // documents + 
 std::string settingsFilePath(const std::string& documentsFolder);
 std::string defaultLibraryFolder(const std::string& documentsFolder);
 
+// The key of showHighlights in kSettingsSection: 1 shown, 0 hidden.
+constexpr const char* kShowHighlightsKey = "showhighlights";
+
 // Missing file, section, key or a non-integer gives the defaults; the zoom is
-// taken unchecked, a colour other than 0, 1, 2 is white.
+// taken unchecked, a colour other than 0, 1, 2 is white, a switch other than
+// 0 or 1 its default.
 // The appearance likewise: each missing or damaged value (a number not
 // among the choices, a colour not among the named ones, a pair of one
 // colour on itself) gives its default.

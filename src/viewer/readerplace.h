@@ -30,6 +30,7 @@ struct Match {  // a whole-book search hit: every match of text marked, match `n
 struct CaretPlace {  // a note: the character of the element (counted in document order)
     int element = -1;
     int character = 0;
+    bool highlight = false;  // a highlight's start: the caret on that character, its whole line spoken
     friend bool operator==(const CaretPlace&, const CaretPlace&) = default;
 };
 struct ElementAt {  // a place of the history: the element (counted in document order), -1 the first text

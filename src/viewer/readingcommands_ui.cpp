@@ -1,14 +1,18 @@
 // The commands of the reading window's menus: moving through the book,
-// pages, find and search, bookmarks, notes, the font size and the help.
+// pages, find and search, bookmarks, notes, highlights, the font size and
+// the help.
 #include <algorithm>
 
 #include <wx/dataview.h>
+#include <wx/menuitem.h>
 #include <wx/textctrl.h>
 
+#include "platform/desktop_ui.h"
 #include "platform/textconv.h"
 #include "platform/wxtext.h"
 #include "search/bookmarkform_ui.h"
 #include "search/bookmarks.h"
+#include "search/highlightcommands_ui.h"
 #include "search/infobook.h"
 #include "search/infobookform_ui.h"
 #include "search/noteform_ui.h"
@@ -17,6 +21,7 @@
 #include "search/searchinbookform_ui.h"
 #include "shell/catalogue.h"
 #include "shell/program_ui.h"
+#include "shell/settings.h"
 #include "shell/showcommandform_ui.h"
 #include "platform/colours_ui.h"
 #include "viewer/appearanceform_ui.h"
@@ -180,6 +185,60 @@ void TShowBookForm::Aprinote1Click() {
     const notes::TNote& note = form.noteList.Get(form.selectNote);
     if (!chapterInBookOrSaySo(note.spIndex, wxS("Questa nota indica un capitolo che nel libro non c'\u00E8."))) return;
     jumpToChapter(note.spIndex, readerplace::CaretPlace{note.element, note.character});
+}
+
+std::unique_ptr<HighlightCommands> TShowBookForm::linkHighlights() {
+    ReadingWindowLink link;
+    link.view = EmbeddedWB1;
+    link.chapter = [this] { return place.currentSpine; };
+    link.chapterShown = [this] { return place.outsideDocument().empty(); };
+    link.showBook = [this] {
+        showTree(false);
+        EmbeddedWB1->SetFocus();
+    };
+    link.backFromDialog = [this] { backFromDialog(); };
+    link.jumpTo = [this](const HighlightPlace& at) {
+        if (chapterInBookOrSaySo(at.spIndex, wxS("Questa evidenziazione indica un capitolo che nel libro non c'\u00E8.")))
+            jumpToChapter(at.spIndex, readerplace::CaretPlace{at.element, at.character, true});
+    };
+    link.pageOf = [this](int spIndex, int measuredElement) {
+        return paginated() ? pagination::elementPage(pages.MyChapterList, spIndex, measuredElement, pageHeight())
+                           : std::nullopt;
+    };
+    link.colours = [this] { return windows_.settings.color; };
+    return std::make_unique<HighlightCommands>(windows_, std::move(link));
+}
+
+void TShowBookForm::Evidenzia1Click() {
+    if (book) highlights->Evidenzia1Click();
+}
+
+void TShowBookForm::Aprievidenziazioni1Click() {
+    if (book) highlights->Aprievidenziazioni1Click();
+}
+
+void TShowBookForm::Evidenziazionesuccessiva1Click() {
+    if (book) highlights->Evidenziazionesuccessiva1Click();
+}
+
+void TShowBookForm::Evidenziazioneprecedente1Click() {
+    if (book) highlights->Evidenziazioneprecedente1Click();
+}
+
+void TShowBookForm::Mostraleevidenziazioni1Click() {
+    ReaderSettings& settings = windows_.settings;
+    settings.showHighlights = Mostraleevidenziazioni1->IsChecked();
+    if (book) highlights->Mostraleevidenziazioni1Click(settings.showHighlights);
+    // Kept for every book at once: a folder that refuses the file is told,
+    // and the choice holds until the program ends.
+    try {
+        IniFile(settingsFilePath(documentsFolder())).WriteInteger(kSettingsSection, kShowHighlightsKey,
+                                                                  settings.showHighlights ? 1 : 0);
+    } catch (...) {
+        EmbeddedWB1->leaveForDialog();
+        reportExceptionInFlight();
+        backFromDialog();
+    }
 }
 
 void TShowBookForm::Aggiungisegnalibro1Click() {

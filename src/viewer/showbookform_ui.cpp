@@ -18,6 +18,7 @@
 #include "platform/wxtext.h"
 #include "search/bookmarkform_ui.h"
 #include "search/bookmarks.h"
+#include "search/highlightcommands_ui.h"
 #include "search/noteform_ui.h"
 #include "search/notes.h"
 #include "search/searchinbookform_ui.h"
@@ -38,6 +39,7 @@ struct Command {
     const char* menu;     // the caption of its menu
     const char* caption;  // with its shortcut after a tab
     void (TShowBookForm::*run)();
+    wxItemKind kind = wxITEM_NORMAL;
 };
 
 // The menus in this order, their items each under its own.
@@ -62,6 +64,12 @@ const Command kCommands[] = {
     {"&Segnalibri", "A&ggiungi segnalibro\tF9", &TShowBookForm::Aggiungisegnalibro1Click},
     {"&Segnalibri", "Apri &note\tCtrl+Shift+F9", &TShowBookForm::Aprinote1Click},
     {"&Segnalibri", "Aggiungi n&ota\tCtrl+F9", &TShowBookForm::Aggiunginota1Click},
+    {"&Segnalibri", "&Evidenzia\tCtrl+H", &TShowBookForm::Evidenzia1Click},
+    {"&Segnalibri", "Apri e&videnziazioni\tCtrl+Shift+H", &TShowBookForm::Aprievidenziazioni1Click},
+    {"&Segnalibri", "Evidenziazione s&uccessiva\tCtrl+J", &TShowBookForm::Evidenziazionesuccessiva1Click},
+    {"&Segnalibri", "Evidenziazione p&recedente\tCtrl+Shift+J", &TShowBookForm::Evidenziazioneprecedente1Click},
+    {"&Segnalibri", "&Mostra le evidenziazioni\tCtrl+Shift+E", &TShowBookForm::Mostraleevidenziazioni1Click,
+     wxITEM_CHECK},
     {"&?", "&Aiuto comandi", &TShowBookForm::AiutoComandi1Click},
 };
 
@@ -87,9 +95,11 @@ TShowBookForm::TShowBookForm(wxWindow* parent, ProgramWindows& windows)
             menus.emplace_back(command.menu, new wxMenu);
             bar->Append(menus.back().second, wxString::FromUTF8(command.menu));
         }
-        wxMenuItem* item = menus.back().second->Append(id, wxString::FromUTF8(command.caption));
+        wxMenuItem* item =
+            menus.back().second->Append(id, wxString::FromUTF8(command.caption), wxEmptyString, command.kind);
         if (command.run == &TShowBookForm::Cercaancora1Click) Cercaancora1 = item;
         if (command.run == &TShowBookForm::Cancellaricerca1Click) Cancellaricerca1 = item;
+        if (command.run == &TShowBookForm::Mostraleevidenziazioni1Click) Mostraleevidenziazioni1 = item;
         Bind(wxEVT_MENU, [this, run = command.run](wxCommandEvent&) { (this->*run)(); }, id++);
     }
     SetMenuBar(bar);
@@ -120,6 +130,7 @@ TShowBookForm::TShowBookForm(wxWindow* parent, ProgramWindows& windows)
     EmbeddedWB1->setKeyDownHandler([this](viewer::HtmlView&, viewer::ViewKey& key) { EmbeddedWB1KeyDown(key); });
     EmbeddedWB1->setLinkHandler([this](viewer::HtmlView&, const std::string& url) { followLink(url); });
     EmbeddedWB1->Bind(wxEVT_SIZE, &TShowBookForm::FormResize, this);
+    highlights = linkHighlights();
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(TreeView1, 1, wxEXPAND);
@@ -181,6 +192,9 @@ void TShowBookForm::FormShow() {
     } catch (const fileio::FileError& e) {
         preparationError = e.what();
     }
+    // Before the first chapter completes: its highlights are shown then.
+    highlights->openBook(epubFolder, windows_.settings.showHighlights);
+    Mostraleevidenziazioni1->Check(windows_.settings.showHighlights);
     openAutoBookmark();
     startPaginating();
     windows_.bookmarkForm->loadbookmarkfile(bookmarks::bookmarkFilePath(epubfolderdoc));
@@ -396,6 +410,8 @@ void TShowBookForm::EmbeddedWB1DocumentComplete() {
     if (!book) return;
     extendToItsPages();
     enableFindAgain(false);
+    // The chapter's highlights marked before the reader lands in it.
+    highlights->documentComplete();
     land(place.documentComplete());
     if (waitingToPaginate_ && activated_) {
         waitingToPaginate_ = false;
@@ -424,7 +440,9 @@ void TShowBookForm::land(const readerplace::Landing& landing) {
                    },
                    [&](const CaretPlace& note) {
                        focusView();
-                       if (!view.landOnPlace(note.element, note.character)) view.landOnFirstText();
+                       if (!(note.highlight ? view.landOnHighlight(note.element, note.character)
+                                            : view.landOnPlace(note.element, note.character)))
+                           view.landOnFirstText();
                    },
                    [&](const ElementAt& at) { landOnElementAt(at.element); },
                },
@@ -611,6 +629,7 @@ void TShowBookForm::FormClose(wxCloseEvent&) {
     waitingToPaginate_ = false;
     whenCounted_ = nullptr;
     bookmarksLaidOutIn_.clear();
+    highlights->closeBook();
     book.reset();
     // The bookmarks, then the position; a folder that refuses them must not
     // keep the reader in the book.

@@ -17,6 +17,7 @@
 #include "viewer/pagecounter.h"
 #include "viewer/readerplace.h"
 
+class HighlightCommands;
 class IndexTreeModel;
 class wxDataViewCtrl;
 class wxDataViewEvent;
@@ -69,6 +70,10 @@ public:
     // The menu items that find in chapter enables.
     wxMenuItem* Cercaancora1;
     wxMenuItem* Cancellaricerca1;
+    wxMenuItem* Mostraleevidenziazioni1;  // a check item
+
+    // The reader's highlights of the open book.
+    std::unique_ptr<HighlightCommands> highlights;
 
     pagecounter::PageCounter pages;
 
@@ -101,6 +106,11 @@ public:
     void Aggiungisegnalibro1Click();
     void Aprinote1Click();
     void Aggiunginota1Click();
+    void Evidenzia1Click();
+    void Aprievidenziazioni1Click();
+    void Evidenziazionesuccessiva1Click();
+    void Evidenziazioneprecedente1Click();
+    void Mostraleevidenziazioni1Click();
     void AiutoComandi1Click();
 
 private:
@@ -164,6 +174,8 @@ private:
     int pageAt(int offset) const;
     // The pages of the notes, as the notes window lists them.
     std::vector<std::string> notePages() const;
+    // The highlight commands, linked to this window.
+    std::unique_ptr<HighlightCommands> linkHighlights();
     void changeFontZoom(bool up);
     // The bookmarks' offsets moved from the layout they were set in
     // (bookmarksLaidOutIn_) to the pages just counted.

@@ -1,8 +1,10 @@
-// The reader's highlights in a real reading view: made from a selection
-// typed with Shift and the arrows, shown in their colour, kept in place
-// through a change of the font size, hidden and shown, followed from the
-// caret, listed, changed and deleted, found again when a chapter changed;
-// and the export of a book's annotations from the library window.
+// The reader's highlights in the reading window, through its menu and keys:
+// made from a selection typed with Shift and the arrows, shown in their
+// colour, kept in place through a change of the font size, hidden and shown
+// (the choice kept in the settings), followed from the caret with the
+// window's jump, listed, changed, deleted and gone to, found again when a
+// chapter changed; the focus back in the book after each; and the export of
+// a book's annotations from the library window.
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include <wx/button.h>
 #include <wx/dataview.h>
+#include <wx/menuitem.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -34,46 +37,6 @@ namespace {
 
 class Highlights : public gui::ReadingWindowTest {
 protected:
-    // The commands, linked to the reading window as its wiring will link
-    // them; a jump to a highlight is recorded, and made by the test.
-    std::unique_ptr<HighlightCommands> commandsFor(TShowBookForm& form) {
-        ReadingWindowLink link;
-        link.view = form.EmbeddedWB1;
-        link.chapter = [&form] { return form.place.currentSpine; };
-        link.chapterShown = [&form] { return form.place.outsideDocument().empty(); };
-        link.showBook = [&form] { form.EmbeddedWB1->SetFocus(); };
-        link.backFromDialog = [&form] {
-            form.EmbeddedWB1->SetFocus();
-            form.EmbeddedWB1->landAtCaret();
-        };
-        link.jumpTo = [this](const HighlightPlace& place) { jumps.push_back(place); };
-        link.pageOf = [&form](int spIndex, int measured) {
-            return form.paginated() ? pagination::elementPage(form.pages.MyChapterList, spIndex, measured,
-                                                              form.pageHeight())
-                                    : std::nullopt;
-        };
-        link.colours = [this] { return windows_->settings.color; };
-        auto commands = std::make_unique<HighlightCommands>(*windows_, std::move(link));
-        commands->openBook(bookFolder().string());
-        commands->documentComplete();
-        return commands;
-    }
-
-    // Runs command, which shows window modally; act runs inside its modal
-    // loop once it is on screen with the focus in `focused`, and closes it.
-    static void during(wxTopLevelWindow& window, wxWindow* focused, const std::function<void()>& command,
-                       const std::function<void()>& act) {
-        bool acted = false;
-        window.CallAfter([&] {
-            ASSERT_TRUE(gui::waitFor([&] { return window.IsShownOnScreen() && gui::hasFocus(focused); }));
-            acted = true;
-            act();
-        });
-        command();
-        EXPECT_TRUE(acted);
-        EXPECT_FALSE(window.IsShown());
-    }
-
     // Lands on the paragraph with this id and selects its first n
     // characters with Shift+Right, as a reader does.
     static void select(TShowBookForm& form, const std::string& id, int n) {
@@ -83,12 +46,13 @@ protected:
             << script(form, "String(getSelection())");
     }
 
-    // "Evidenzia" on the selection, in this colour, with this note. The
-    // dialog opens on the colour chosen last, Giallo at first.
-    void highlight(HighlightCommands& commands, Colour colour, const wxString& note) {
+    // "Evidenzia" from the menu on the selection, in this colour, with this
+    // note. The dialog opens on the colour chosen last, Giallo at first; the
+    // reader is then back in the book.
+    void highlight(TShowBookForm& form, Colour colour, const wxString& note) {
         ThighlightEditForm& dialog = *windows_->highlightEditForm;
         wxRadioButton* offered = dialog.RadioButtons[static_cast<size_t>(offered_)];
-        during(dialog, offered, [&] { commands.Evidenzia1Click(); }, [&] {
+        inWindow(form, dialog, wxS("Segnalibri"), wxS("Evidenzia"), offered, [&] {
             EXPECT_TRUE(offered->GetValue());
             EXPECT_EQ(dialog.GetTitle(), wxS("Evidenzia"));
             EXPECT_EQ(dialog.Memo1->GetValue(), wxString());
@@ -97,7 +61,12 @@ protected:
             gui::click(dialog.Button1);
         });
         offered_ = colour;
+        EXPECT_TRUE(gui::waitFor([&] { return pageHasFocus(form); }));
     }
+    static void menu(TShowBookForm& form, const char* item) {
+        gui::menuCommand(form, wxS("Segnalibri"), wxString::FromUTF8(item));
+    }
+    static HighlightCommands& commands(TShowBookForm& form) { return *form.highlights; }
 
     // The marks of the chapter shown: text|colour|background|text colour|id
     // of the element they are in, each.
@@ -129,15 +98,11 @@ protected:
         return list;
     }
 
-    // Shows chapter n (1 from the first) as the window does, then what the
-    // wiring does at its completion.
-    static void showChapter(TShowBookForm& form, HighlightCommands& commands, int n) {
+    static void showChapter(TShowBookForm& form, int n) {
         form.openIndexEntry(n - 1);
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, n) && pageHasFocus(form); }));
-        commands.documentComplete();
     }
 
-    std::vector<HighlightPlace> jumps;
     Colour offered_ = Colour::Giallo;
 };
 
@@ -150,12 +115,16 @@ const std::string kGreenBlack = "rgb(27, 94, 32)|rgb(255, 255, 255)";
 TEST_F(Highlights, ASelectionHighlightedKeepsItsTextThroughAFontChangeAndIsHiddenAndShownAgain) {
     installBook(longBook(1, 20));
     gui::AnswerMessages messages;
+    const std::string settingsFile = settingsFilePath(documentsFolder());
+    const auto shownInSettings = [&] { return IniFile(settingsFile).ReadInteger(kSettingsSection, kShowHighlightsKey, -1); };
+    const std::string caret = "getSelection().anchorNode.parentElement.id + ':' + getSelection().anchorOffset";
+    std::vector<std::string> both;
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(ready(form));
-        auto commands = commandsFor(form);
+        EXPECT_TRUE(form.Mostraleevidenziazioni1->IsChecked());
         // Without a selection: told, no dialog, the reader back in the book.
         ASSERT_TRUE(form.EmbeddedWB1->landOnId("p2"));
-        commands->Evidenzia1Click();
+        menu(form, "Evidenzia");
         ASSERT_EQ(messages.seen.size(), 1u);
         EXPECT_EQ(messages.seen[0].text, wxS("Seleziona prima il testo da evidenziare."));
         EXPECT_EQ(messages.seen[0].caption, wxS("Attenzione"));
@@ -163,7 +132,7 @@ TEST_F(Highlights, ASelectionHighlightedKeepsItsTextThroughAFontChangeAndIsHidde
         EXPECT_TRUE(marks(form).empty());
 
         select(form, "p2", 11);
-        highlight(*commands, Colour::Verde, wxS("Da rileggere"));
+        highlight(form, Colour::Verde, wxS("Da rileggere"));
         EXPECT_EQ(marks(form), (std::vector<std::string>{"Paragrafo 2|1|" + kGreenWhite + "|p2"}));
         // Back in the book on the line of the highlight.
         EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Paragrafo 2 del capitolo 1."); })) << landingText(form);
@@ -179,10 +148,9 @@ TEST_F(Highlights, ASelectionHighlightedKeepsItsTextThroughAFontChangeAndIsHidde
         script(form, "var r = document.createRange(); r.setStart(document.getElementById('p4').firstChild, 12);"
                      " r.setEnd(document.getElementById('p5').firstChild, 11);"
                      " getSelection().removeAllRanges(); getSelection().addRange(r); 1");
-        highlight(*commands, Colour::Giallo, wxString());
-        const std::vector<std::string> both = {"Paragrafo 2|1|" + kGreenWhite + "|p2",
-                                               "del capitolo 1.|0|" + kYellowWhite + "|p4",
-                                               "Paragrafo 5|0|" + kYellowWhite + "|p5"};
+        highlight(form, Colour::Giallo, wxString());
+        both = {"Paragrafo 2|1|" + kGreenWhite + "|p2", "del capitolo 1.|0|" + kYellowWhite + "|p4",
+                "Paragrafo 5|0|" + kYellowWhite + "|p5"};
         EXPECT_EQ(marks(form), both);
 
         // A larger font lays the chapter out anew: the same words marked.
@@ -196,26 +164,34 @@ TEST_F(Highlights, ASelectionHighlightedKeepsItsTextThroughAFontChangeAndIsHidde
             << marks(form).front();
         form.EmbeddedWB1->setReaderStyle({160, ColourScheme::White});
 
-        // Hidden: no mark, the caret where it was; shown again as before.
+        // Hidden with the menu's key: no mark, the caret where it was, the
+        // choice kept in the settings file.
         form.EmbeddedWB1->landOnId("p3");
         gui::pressKey(form.EmbeddedWB1, WXK_RIGHT);
-        const std::string caret = "getSelection().anchorNode.parentElement.id + ':' + getSelection().anchorOffset";
         ASSERT_TRUE(gui::waitFor([&] { return script(form, caret) == "p3:1"; })) << script(form, caret);
-        commands->Mostraleevidenziazioni1Click(false);
-        EXPECT_FALSE(commands->shown());
-        EXPECT_TRUE(marks(form).empty());
+        gui::pressKey(form.EmbeddedWB1, 'E', wxMOD_CONTROL | wxMOD_SHIFT);
+        EXPECT_TRUE(gui::waitFor([&] { return marks(form).empty(); }));
+        EXPECT_FALSE(form.Mostraleevidenziazioni1->IsChecked());
+        EXPECT_EQ(shownInSettings(), 0);
         EXPECT_EQ(script(form, caret), "p3:1");
+        EXPECT_TRUE(pageHasFocus(form));
         EXPECT_EQ(stored().Count(), 2);
-        commands->Mostraleevidenziazioni1Click(true);
-        EXPECT_EQ(marks(form), both);
-        EXPECT_EQ(script(form, caret), "p3:1");
         windows_->settings.zoom = 100;
     });
-    // Opened again, the chapter shows them where they were.
+    // Opened again, hidden as left; shown again where they were.
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(ready(form));
-        auto commands = commandsFor(form);
-        EXPECT_EQ(marks(form).size(), 3u);
+        EXPECT_FALSE(form.Mostraleevidenziazioni1->IsChecked());
+        EXPECT_TRUE(marks(form).empty());
+        form.EmbeddedWB1->landOnId("p3");
+        gui::pressKey(form.EmbeddedWB1, WXK_RIGHT);
+        ASSERT_TRUE(gui::waitFor([&] { return script(form, caret) == "p3:1"; })) << script(form, caret);
+        gui::pressKey(form.EmbeddedWB1, 'E', wxMOD_CONTROL | wxMOD_SHIFT);
+        EXPECT_TRUE(gui::waitFor([&] { return marks(form) == both; })) << marks(form).size();
+        EXPECT_TRUE(form.Mostraleevidenziazioni1->IsChecked());
+        EXPECT_EQ(shownInSettings(), 1);
+        EXPECT_EQ(script(form, caret), "p3:1");
+        EXPECT_TRUE(pageHasFocus(form));
         EXPECT_EQ(messages.seen.size(), 1u);
     });
 }
@@ -225,10 +201,10 @@ TEST_F(Highlights, NextAndPreviousGoFromTheCaretThroughTheBookAndSpeakTheHighlig
     gui::AnswerMessages messages;
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(ready(form));
-        auto commands = commandsFor(form);
-        commands->Evidenziazionesuccessiva1Click();
+        menu(form, "Evidenziazione successiva");
         ASSERT_EQ(messages.seen.size(), 1u);
         EXPECT_EQ(messages.seen[0].text, wxS("Il libro non ha evidenziazioni."));
+        EXPECT_TRUE(gui::waitFor([&] { return pageHasFocus(form); }));
 
         // "3 di" in the middle of the line "Riga 3 di Capitolo 1.",
         // "Paragrafo 5" at the start of its line; "7" in the next chapter.
@@ -237,50 +213,55 @@ TEST_F(Highlights, NextAndPreviousGoFromTheCaretThroughTheBookAndSpeakTheHighlig
                      " r.setStart(p.firstChild, 5); r.setEnd(p.firstChild, 9); getSelection().removeAllRanges();"
                      " getSelection().addRange(r); 1");
         ASSERT_EQ(script(form, "String(getSelection())"), "3 di");
-        highlight(*commands, Colour::Rosa, wxString());
+        highlight(form, Colour::Rosa, wxString());
         select(form, "p5", 11);
-        highlight(*commands, Colour::Azzurro, wxString());
-        showChapter(form, *commands, 2);
+        highlight(form, Colour::Azzurro, wxString());
+        showChapter(form, 2);
         script(form, "var p = document.querySelectorAll('p')[12]; var r = document.createRange();"
                      " r.setStart(p.firstChild, 5); r.setEnd(p.firstChild, 6); getSelection().removeAllRanges();"
                      " getSelection().addRange(r); 1");
-        highlight(*commands, Colour::Giallo, wxString());
-        showChapter(form, *commands, 1);
+        highlight(form, Colour::Giallo, wxString());
+        showChapter(form, 1);
 
         // From the chapter's first line: each lands on the line that holds
         // the highlight, the caret on its first character.
+        const highlights::THighlightList& list = commands(form).book().list();
         const auto caretIn = [&]() { return form.EmbeddedWB1->caretInText(); };
-        commands->Evidenziazionesuccessiva1Click();
+        menu(form, "Evidenziazione successiva");
         EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Paragrafo 5 del capitolo 1."); })) << landingText(form);
-        EXPECT_EQ(caretIn(), commands->book().list().Get(0).textStart);
-        commands->Evidenziazionesuccessiva1Click();
+        EXPECT_EQ(caretIn(), list.Get(0).textStart);
+        menu(form, "Evidenziazione successiva");
         EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Riga 3 di Capitolo 1."); })) << landingText(form);
-        EXPECT_EQ(caretIn(), commands->book().list().Get(1).textStart);
-        commands->Evidenziazioneprecedente1Click();
+        EXPECT_EQ(caretIn(), list.Get(1).textStart);
+        menu(form, "Evidenziazione precedente");
         EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Paragrafo 5 del capitolo 1."); })) << landingText(form);
-        commands->Evidenziazioneprecedente1Click();
+        menu(form, "Evidenziazione precedente");
         ASSERT_EQ(messages.seen.size(), 2u);
         EXPECT_EQ(messages.seen[1].text, wxS("Nessuna evidenziazione prima di questo punto."));
         EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Paragrafo 5 del capitolo 1."); })) << landingText(form);
 
-        // Beyond the chapter: the usual jump, to the place of the next one.
-        ASSERT_TRUE(jumps.empty());
-        script(form, "getSelection().collapse(document.querySelectorAll('p')[15].firstChild, 0); 1");
-        commands->Evidenziazionesuccessiva1Click();
-        const highlights::THighlight& next = commands->book().list().Get(2);
-        ASSERT_EQ(jumps.size(), 1u);
-        EXPECT_EQ(jumps[0], (HighlightPlace{1, next.startElement, next.startCharacter}));
-        // What the window then does: the chapter, then the landing.
-        showChapter(form, *commands, 2);
-        EXPECT_TRUE(form.EmbeddedWB1->landOnHighlight(jumps[0].element, jumps[0].character));
-        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Riga 7 di Capitolo 2."); })) << landingText(form);
-        commands->Evidenziazionesuccessiva1Click();
+        // Beyond the chapter: the usual jump, which "Torna indietro" comes
+        // back from.
+        ASSERT_TRUE(form.EmbeddedWB1->landOnElement(16));
+        const std::string from = landingText(form);
+        ASSERT_EQ(from, "Riga 10 di Capitolo 1.");
+        menu(form, "Evidenziazione successiva");
+        EXPECT_TRUE(gui::waitFor([&] { return showsChapter(form, 2) && landedOn(form, "Riga 7 di Capitolo 2."); }))
+            << landingText(form);
+        EXPECT_EQ(caretIn(), list.Get(2).textStart);
+        gui::menuCommand(form, wxS("Leggi"), wxS("Torna indietro"));
+        EXPECT_TRUE(gui::waitFor([&] { return showsChapter(form, 1) && landedOn(form, from); })) << landingText(form);
+        menu(form, "Evidenziazione successiva");
+        EXPECT_TRUE(gui::waitFor([&] { return showsChapter(form, 2) && landedOn(form, "Riga 7 di Capitolo 2."); }))
+            << landingText(form);
+        menu(form, "Evidenziazione successiva");
         ASSERT_EQ(messages.seen.size(), 3u);
         EXPECT_EQ(messages.seen[2].text, wxS("Nessuna evidenziazione dopo questo punto."));
-        commands->Evidenziazioneprecedente1Click();
-        ASSERT_EQ(jumps.size(), 2u);
-        const highlights::THighlight& previous = commands->book().list().Get(1);
-        EXPECT_EQ(jumps[1], (HighlightPlace{0, previous.startElement, previous.startCharacter}));
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Riga 7 di Capitolo 2."); })) << landingText(form);
+        menu(form, "Evidenziazione precedente");
+        EXPECT_TRUE(gui::waitFor([&] { return showsChapter(form, 1) && landedOn(form, "Riga 3 di Capitolo 1."); }))
+            << landingText(form);
+        EXPECT_EQ(caretIn(), list.Get(1).textStart);
     });
 }
 
@@ -289,21 +270,23 @@ TEST_F(Highlights, TheListShowsTextColourNoteAndPageAndChangesDeletesAndGoes) {
     gui::AnswerMessages messages;
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(ready(form));
-        auto commands = commandsFor(form);
         select(form, "p1", 11);
-        highlight(*commands, Colour::Verde, wxS("Prima\nnota"));
+        highlight(form, Colour::Verde, wxS("Prima\nnota"));
         ASSERT_TRUE(form.EmbeddedWB1->landOnElement(60));
+        const std::string lastLine = landingText(form);
         script(form, "var r = document.createRange(); var t = getSelection().anchorNode;"
                      " r.setStart(t, 0); r.setEnd(t, 7); getSelection().removeAllRanges(); getSelection().addRange(r); 1");
         const std::string last = script(form, "String(getSelection())");
-        highlight(*commands, Colour::Rosa, wxString());
+        highlight(form, Colour::Rosa, wxString());
         const std::optional<int> lastPage =
             pagination::elementPage(form.pages.MyChapterList, 0, stored().Get(1).measuredElement, form.pageHeight());
         ASSERT_TRUE(lastPage);
         EXPECT_GT(*lastPage, 1);
 
+        // Read from the chapter's start, where "Torna indietro" comes back to.
+        ASSERT_TRUE(form.EmbeddedWB1->landOnId("p3"));
         ThighlightForm& window = *windows_->highlightForm;
-        during(window, window.ListView1, [&] { commands->Aprievidenziazioni1Click(); }, [&] {
+        inWindow(form, window, wxS("Segnalibri"), wxS("Apri evidenziazioni"), window.ListView1, [&] {
             EXPECT_EQ(window.GetTitle(), wxS("Evidenziazioni"));
             const char* titles[] = {"Testo", "Colore", "Nota", "Pagina"};
             for (unsigned c = 0; c < 4; ++c)
@@ -358,11 +341,14 @@ TEST_F(Highlights, TheListShowsTextColourNoteAndPageAndChangesDeletesAndGoes) {
         EXPECT_EQ(messages.seen[0].icon, wxICON_QUESTION);
         const highlights::THighlightList onDisk = stored();
         ASSERT_EQ(onDisk.Count(), 1);
-        ASSERT_EQ(jumps.size(), 1u);
-        EXPECT_EQ(jumps[0], (HighlightPlace{0, onDisk.Get(0).startElement, onDisk.Get(0).startCharacter}));
-        // The text shows what the list left.
+        // On the highlight's line, its first character; the text shows what
+        // the list left.
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, lastLine); })) << landingText(form);
+        EXPECT_EQ(form.EmbeddedWB1->caretInText(), onDisk.Get(0).textStart);
         EXPECT_EQ(marks(form).size(), 1u);
         EXPECT_EQ(marks(form)[0].substr(0, last.size() + 2), last + "|3");
+        gui::menuCommand(form, wxS("Leggi"), wxS("Torna indietro"));
+        EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Paragrafo 3 del capitolo 1."); })) << landingText(form);
     });
 }
 
@@ -371,10 +357,9 @@ TEST_F(Highlights, AChapterThatChangedDropsOnlyTheHighlightsItNoLongerHoldsAndSa
     gui::AnswerMessages messages;
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(ready(form));
-        auto commands = commandsFor(form);
         for (const char* id : {"p1", "p2", "p3"}) {
             select(form, id, 11);
-            highlight(*commands, Colour::Giallo, wxString());
+            highlight(form, Colour::Giallo, wxString());
         }
     });
     // The chapter as another edition has it: paragraph 2 reworded, a new
@@ -388,10 +373,10 @@ TEST_F(Highlights, AChapterThatChangedDropsOnlyTheHighlightsItNoLongerHoldsAndSa
     }
     fileio::writeWholeFileAtomic(chapter, text);
     for (int opening = 0; opening < 2; ++opening) {
+        // Told as the chapter is shown, before the reader lands in it.
+        messages.seen.clear();
         read([&](TShowBookForm& form) {
             ASSERT_TRUE(ready(form));
-            messages.seen.clear();
-            auto commands = commandsFor(form);
             if (opening == 0) {
                 ASSERT_EQ(messages.seen.size(), 1u);
                 EXPECT_EQ(messages.seen[0].text, wxS("1 evidenziazione non si trova pi\u00F9 nel testo."));
@@ -430,9 +415,8 @@ TEST_F(Highlights, TheLibraryExportsABooksAnnotationsToTheFilesTheUserNames) {
     // Read once, with a highlight, a bookmark and a note, its pages counted.
     read([&](TShowBookForm& form) {
         ASSERT_TRUE(ready(form));
-        auto commands = commandsFor(form);
         select(form, "p2", 11);
-        highlight(*commands, Colour::Azzurro, wxS("Vedi sopra"));
+        highlight(form, Colour::Azzurro, wxS("Vedi sopra"));
     });
     bookmarks::TbkmRecordList marks;
     marks.Add({1, 0, 3, u"Capitolo 2"});

@@ -10,6 +10,7 @@ TEST(Settings, DefaultsWhenTheFileIsMissing) {
     EXPECT_EQ(s.FolderProgData, "/home/u/Documenti/ravelund/epub");
     EXPECT_EQ(s.zoom, 100);
     EXPECT_EQ(s.color, ColourScheme::White);
+    EXPECT_TRUE(s.showHighlights);
 }
 
 TEST(Settings, ValuesAreReadWithTheirDefaultsForBadOnes) {
@@ -17,13 +18,14 @@ TEST(Settings, ValuesAreReadWithTheirDefaultsForBadOnes) {
         const char* file;
         int zoom;
         int color;
+        bool showHighlights;
     } cases[] = {
-        {"[FOLDER]\nzoom=150\ncolor=2\n", 150, 2},
-        {"[folder]\r\nZOOM = 40\r\nColor=1\r\n", 40, 1},
-        {"[FOLDER]\nzoom=abc\ncolor=7\n", 100, 0},
-        {"[FOLDER]\nzoom=12x\ncolor=-1\n", 100, 0},
-        {"[OTHER]\nzoom=200\n[FOLDER]\ncolor=1\n", 100, 1},
-        {"[FOLDER]\nzoom=\n", 100, 0},
+        {"[FOLDER]\nzoom=150\ncolor=2\nshowhighlights=0\n", 150, 2, false},
+        {"[folder]\r\nZOOM = 40\r\nColor=1\r\nShowHighlights = 1\r\n", 40, 1, true},
+        {"[FOLDER]\nzoom=abc\ncolor=7\nshowhighlights=2\n", 100, 0, true},
+        {"[FOLDER]\nzoom=12x\ncolor=-1\nshowhighlights=no\n", 100, 0, true},
+        {"[OTHER]\nzoom=200\nshowhighlights=0\n[FOLDER]\ncolor=1\n", 100, 1, true},
+        {"[FOLDER]\nzoom=\nshowhighlights=\n", 100, 0, true},
     };
     TestFolder dir;
     for (const Case& c : cases) {
@@ -31,6 +33,7 @@ TEST(Settings, ValuesAreReadWithTheirDefaultsForBadOnes) {
         const ReaderSettings s = readReaderSettings(IniFile(dir / "r.ini"), "/d");
         EXPECT_EQ(s.zoom, c.zoom) << c.file;
         EXPECT_EQ(schemeNumber(s.color), c.color) << c.file;
+        EXPECT_EQ(s.showHighlights, c.showHighlights) << c.file;
     }
 }
 
