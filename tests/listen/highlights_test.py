@@ -1,0 +1,89 @@
+"""Highlights heard: a word selected with Shift and the arrows is
+highlighted with "Evidenzia" (Ctrl+H), the reader back on its line; the
+caret moved onto the line and into the word hears that it is highlighted;
+"Evidenziazione successiva" (Ctrl+J) from the chapter's start lands on the
+highlight's line and speaks it; "Apri evidenziazioni" (Ctrl+Shift+H) reads
+the list's row.
+
+    tests/listen/session.sh /usr/bin/python3 tests/listen/highlights_test.py PATH/TO/ravelund
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import listening  # noqa: E402
+from listening import Book, Chapter  # noqa: E402
+from listening_test import all_of, joined, lands_on, says  # noqa: E402
+
+LINES = ["Prima riga del capitolo.", "Seconda riga con la parola da ricordare.", "Terza riga del capitolo.",
+         "Quarta riga del capitolo."]
+ONE = Chapter("Evidenziare", LINES)
+BOOK = Book("Passi segnati", "Ada Neri", [ONE])
+WORD = "Seconda"
+# What Orca says of text in a highlight, in Italian.
+MARKED = "evidenziat"
+
+
+def main(executable):
+    failures = []
+
+    with listening.Workdir() as work:
+        epub = os.path.join(work.path, "evidenziare.epub")
+        listening.write_epub(epub, BOOK)
+        orca = listening.Orca(work.path)
+
+        def step(key, expect, inside=None, timeout=listening.TIMEOUT):
+            if inside:
+                listening.wait_active(inside)
+            if key:
+                listening.press(key)
+            held, said = orca.wait_for(expect, timeout)
+            print("[%s] %-14s %s" % (" ok " if held else "FAIL", key or "(start)", joined(said) or "(nothing)"),
+                  flush=True)
+            if not held:
+                print("       %-14s expected: %s" % ("", expect.expected), flush=True)
+                failures.append(key or "(start)")
+            return said
+
+        program = listening.Program(executable, work.home, epub)
+        try:
+            step(None, says(BOOK.title, BOOK.author), timeout=30)
+            step("Return", lands_on(ONE.heading))
+            step("Down", says(LINES[0]))
+            step("Down", says(LINES[1]))
+            # The caret at the line's start: the word selected letter by letter.
+            listening.press("Home")
+            orca.quiet()
+            for letter in WORD[:-1]:
+                listening.press("shift+Right")
+            step("shift+Right", says(WORD[-1]))
+            # The dialog on its first colour; Enter keeps it, and the reader is
+            # back on the line.
+            step("ctrl+h", says("Evidenzia", "Giallo"))
+            step("Return", says(LINES[1]), inside=BOOK.title)
+            # Onto the line again, then into the word: it is highlighted.
+            step("Up", says(LINES[0]))
+            step("Down", all_of(says(LINES[1]), says(MARKED)))
+            listening.press("Home")
+            orca.quiet()
+            step("Right", says(MARKED))
+            # From the chapter's start, the next highlight: its line.
+            listening.press("ctrl+Home")
+            orca.quiet()
+            step("ctrl+j", lands_on(LINES[1]))
+            # The list: its row, with the colour.
+            step("ctrl+shift+h", says("Evidenziazioni", WORD, "Giallo"))
+            step("Escape", says(LINES[1]), inside=BOOK.title)
+        finally:
+            program.stop()
+            orca.stop()
+
+    print("highlights: %d steps failed%s" % (len(failures), (": " + ", ".join(failures)) if failures else ""))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    sys.exit(main(sys.argv[1]))
