@@ -100,8 +100,16 @@ Look colourLook(Colour colour, ColourScheme scheme) {
     return {entry(colour).light, 0x000000};
 }
 
+SpokenWords spokenWords(Colour colour) {
+    const std::string adjective(colourAdjective(colour));
+    return {"inizio evidenziazione " + adjective + ", ", ", fine evidenziazione " + adjective};
+}
+
 std::string highlightStyleRules(ColourScheme scheme) {
-    std::string css;
+    // At no size the words take no room, and not selectable the caret steps
+    // over them, yet the screen reader reads them with their line.
+    std::string css = "[data-ravelund-spoken] { font-size: 0 !important; -webkit-user-select: none !important;"
+                      " user-select: none !important; }\n";
     for (const Colour colour : kColours) {
         const Look look = colourLook(colour, scheme);
         // The id in :not() gives the rule an id's weight: it wins over the

@@ -58,9 +58,22 @@ struct Look {
 };
 Look colourLook(Colour colour, ColourScheme scheme);
 
+// What the screen reader says where a highlight begins and where it ends,
+// as it reads the text: "inizio evidenziazione gialla, " and ", fine
+// evidenziazione gialla" (the screen reader knows the view's mark elements
+// only by such words, which the view shows at no size). Both name the
+// colour: a line that begins in a highlight is read from its first
+// character of the book, after the words at the start.
+struct SpokenWords {
+    std::string before;
+    std::string after;
+};
+SpokenWords spokenWords(Colour colour);
+
 // The rules that give the highlights of a page (the mark elements the view
-// wraps round their text) their look in the scheme, to follow the rules the
-// views lay over every document.
+// wraps round their text) their look in the scheme, and keep the words for
+// the screen reader out of sight and out of the caret's way, to follow the
+// rules the views lay over every document.
 std::string highlightStyleRules(ColourScheme scheme);
 
 struct THighlight {

@@ -699,9 +699,12 @@ std::optional<int> HtmlView::caretInText() {
 
 void HtmlView::showHighlights(const std::vector<highlights::Mark>& marks) {
     std::string ranges;
-    for (const highlights::Mark& m : marks)
+    for (const highlights::Mark& m : marks) {
+        const highlights::SpokenWords words = highlights::spokenWords(m.colour);
         ranges += (ranges.empty() ? "[" : ",[") + std::to_string(m.start) + "," + std::to_string(m.end) + "," +
-                  std::to_string(static_cast<int>(m.colour)) + "]";
+                  std::to_string(static_cast<int>(m.colour)) + "," + json::quote(words.before) + "," +
+                  json::quote(words.after) + "]";
+    }
     const std::string args = "[[" + ranges + "]]";
     const auto shown = call("showHighlights", args);
     if (!shown || !shown->boolean) return;

@@ -221,9 +221,11 @@ public:
     // Where the caret is in that text (the start of a selection); nothing
     // without one.
     std::optional<int> caretInText();
-    // Marks these ranges of that text in their colours, in place of the
-    // marks shown (none: the text plain), also after every reload of this
-    // document; the caret and the selection stay where they are.
+    // Marks these ranges of that text in their colours, with the words the
+    // screen reader says at their start and end (highlights::spokenWords),
+    // in place of the marks shown (none: the text plain), also after every
+    // reload of this document; the caret and the selection stay where they
+    // are.
     void showHighlights(const std::vector<highlights::Mark>& marks);
     // On the line that holds character `character` of the element at this
     // place (as caretElementIndex counts it), brought to the top and spoken

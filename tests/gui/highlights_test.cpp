@@ -68,17 +68,28 @@ protected:
     }
     static HighlightCommands& commands(TShowBookForm& form) { return *form.highlights; }
 
-    // The marks of the chapter shown: text|colour|background|text colour|id
-    // of the element they are in, each.
-    static std::vector<std::string> marks(TShowBookForm& form) {
-        const std::string answer = script(
-            form, "JSON.stringify(Array.from(document.querySelectorAll('mark[data-ravelund-highlight]'), function (m) {"
-                  " var s = getComputedStyle(m); return [m.textContent, m.getAttribute('data-ravelund-highlight'),"
-                  " s.backgroundColor, s.color, m.parentElement.id].join('|'); }))");
+    // A list of texts the page gives as a JSON array.
+    static std::vector<std::string> texts(TShowBookForm& form, const std::string& js) {
         std::vector<std::string> out;
-        if (const std::optional<json::Value> list = json::parse(answer))
+        if (const std::optional<json::Value> list = json::parse(script(form, js)))
             for (const json::Value& m : list->items) out.push_back(m.string);
         return out;
+    }
+    // The marks of the chapter shown: the book's text in it|colour|
+    // background|text colour|id of the element they are in, each.
+    static std::vector<std::string> marks(TShowBookForm& form) {
+        return texts(form, "JSON.stringify(Array.from(document.querySelectorAll('mark[data-ravelund-highlight]'),"
+                           " function (m) { var s = getComputedStyle(m); return [Array.from(m.childNodes).filter("
+                           "function (n) { return n.nodeType === 3; }).map(function (n) { return n.data; }).join(''),"
+                           " m.getAttribute('data-ravelund-highlight'), s.backgroundColor, s.color,"
+                           " m.parentElement.id].join('|'); }))");
+    }
+    // The words only the screen reader meets, where they are seen at all:
+    // text|font size|whether the caret can reach them.
+    static std::vector<std::string> spoken(TShowBookForm& form) {
+        return texts(form, "JSON.stringify(Array.from(document.querySelectorAll('[data-ravelund-spoken]'),"
+                           " function (w) { var s = getComputedStyle(w); return [w.textContent, s.fontSize,"
+                           " s.webkitUserSelect].join('|'); }))");
     }
 
     // The rows of the highlights window: text|colour|note|page.
@@ -134,6 +145,13 @@ TEST_F(Highlights, ASelectionHighlightedKeepsItsTextThroughAFontChangeAndIsHidde
         select(form, "p2", 11);
         highlight(form, Colour::Verde, wxS("Da rileggere"));
         EXPECT_EQ(marks(form), (std::vector<std::string>{"Paragrafo 2|1|" + kGreenWhite + "|p2"}));
+        // The screen reader reads the line with where the highlight begins
+        // and ends; the eye and the caret meet none of it.
+        EXPECT_EQ(spoken(form), (std::vector<std::string>{"inizio evidenziazione verde, |0px|none",
+                                                          ", fine evidenziazione verde|0px|none"}));
+        EXPECT_EQ(script(form, "var p = document.getElementById('p2').cloneNode(true);"
+                               " var m = p.querySelector('#hitlink'); if (m) m.remove(); p.textContent"),
+                  "inizio evidenziazione verde, Paragrafo 2, fine evidenziazione verde del capitolo 1.");
         // Back in the book on the line of the highlight.
         EXPECT_TRUE(gui::waitFor([&] { return landedOn(form, "Paragrafo 2 del capitolo 1."); })) << landingText(form);
         const highlights::THighlightList onDisk = stored();

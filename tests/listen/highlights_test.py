@@ -1,6 +1,7 @@
 """Highlights heard: a word selected with Shift and the arrows is
 highlighted with "Evidenzia" (Ctrl+H), the reader back on its line; the
-caret moved onto the line and into the word hears that it is highlighted;
+caret moved onto the line hears where the highlight ends (and where one
+inside a line begins), and a step by character in it only the character;
 "Evidenziazione successiva" (Ctrl+J) from the chapter's start lands on the
 highlight's line and speaks it; "Apri evidenziazioni" (Ctrl+Shift+H) reads
 the list's row.
@@ -21,8 +22,21 @@ LINES = ["Prima riga del capitolo.", "Seconda riga con la parola da ricordare.",
 ONE = Chapter("Evidenziare", LINES)
 BOOK = Book("Passi segnati", "Ada Neri", [ONE])
 WORD = "Seconda"
-# What Orca says of text in a highlight, in Italian.
-MARKED = "evidenziat"
+# The line as Orca reads it with the highlight at its start: the words
+# where the highlight begins come before the line's first character, and
+# the caret browsing's line begins there; where it ends, with its colour.
+MARKED_LINE = WORD + ", fine evidenziazione gialla"
+# A highlight inside a line: heard where it begins and where it ends.
+INSIDE = "capitolo"
+AFTER = LINES[1][len(WORD):].strip()
+
+
+def first_is(text):
+    """The first thing spoken is exactly this."""
+    def check(said):
+        return bool(said) and said[0].text.rstrip(".") == text
+    check.expected = text + " (alone)"
+    return check
 
 
 def main(executable):
@@ -62,19 +76,35 @@ def main(executable):
             # back on the line.
             step("ctrl+h", says("Evidenzia", "Giallo"))
             step("Return", says(LINES[1]), inside=BOOK.title)
-            # Onto the line again, then into the word: it is highlighted.
+            # Onto the line again: it is read whole, with where the highlight
+            # begins and ends; a step by character inside it is only the
+            # character, the words taking no place of the caret.
             step("Up", says(LINES[0]))
-            step("Down", all_of(says(LINES[1]), says(MARKED)))
+            step("Down", all_of(says(MARKED_LINE), says(AFTER)))
             listening.press("Home")
             orca.quiet()
-            step("Right", says(MARKED))
+            step("Right", first_is(WORD[1]))
+            # A word inside a line, in green: heard where it begins and ends.
+            step("Down", says(LINES[2]))
+            step("Down", says(LINES[3]))
+            listening.press("End")
+            listening.press("Left")
+            orca.quiet()
+            for letter in INSIDE[1:]:
+                listening.press("shift+Left")
+            step("shift+Left", says(INSIDE[0]))
+            step("ctrl+h", says("Evidenzia", "Giallo"))
+            step("Down", says("Verde"))
+            step("Return", says(LINES[3]), inside=BOOK.title)
+            step("Up", says(LINES[2]))
+            step("Down", says("Quarta riga del", "inizio evidenziazione verde", INSIDE, "fine evidenziazione verde"))
             # From the chapter's start, the next highlight: its line.
             listening.press("ctrl+Home")
             orca.quiet()
             step("ctrl+j", lands_on(LINES[1]))
             # The list: its row, with the colour.
             step("ctrl+shift+h", says("Evidenziazioni", WORD, "Giallo"))
-            step("Escape", says(LINES[1]), inside=BOOK.title)
+            step("alt+F4", says(LINES[1]), inside=BOOK.title)
         finally:
             program.stop()
             orca.stop()
