@@ -51,11 +51,21 @@ ThighlightEditForm::ThighlightEditForm(wxWindow* parent)
     Button1->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { FormCloseQuery(); });
     keepWithCtrlEnter(Memo1, [this] { FormCloseQuery(); });
     // A choice takes Enter for itself: on a colour it keeps the choice, as
-    // in any dialog.
-    for (wxRadioButton* choice : RadioButtons)
-        choice->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-            if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
+    // in any dialog. The colours stand in a row, where the toolkit moves
+    // with Left and Right only: Up and Down, which a list of choices is
+    // read with, move too.
+    for (size_t i = 0; i < RadioButtons.size(); ++i)
+        RadioButtons[i]->Bind(wxEVT_KEY_DOWN, [this, i](wxKeyEvent& event) {
+            const int key = event.GetKeyCode();
+            if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
                 FormCloseQuery();
+                return;
+            }
+            if ((key == WXK_DOWN || key == WXK_UP) && !event.HasAnyModifiers()) {
+                const size_t count = RadioButtons.size();
+                wxRadioButton* next = RadioButtons[(i + (key == WXK_DOWN ? 1 : count - 1)) % count];
+                next->SetValue(true);
+                next->SetFocus();
                 return;
             }
             event.Skip();

@@ -324,10 +324,20 @@ TEST_F(Highlights, TheListShowsTextColourNoteAndPageAndChangesDeletesAndGoes) {
                     ASSERT_TRUE(gui::waitFor([&] { return gui::hasFocus(edit.RadioButtons[1]); }));
                     EXPECT_EQ(edit.GetTitle(), wxS("Modifica evidenziazione"));
                     EXPECT_EQ(edit.Memo1->GetValue(), wxS("Prima\nnota"));
-                    edit.RadioButtons[2]->SetValue(true);
                     edit.Memo1->ChangeValue(wxS("Riletta"));
+                    // Down to the next colour, as in a list: Azzurro after
+                    // Verde; Up from the first goes round to the last.
+                    gui::pressKey(edit.RadioButtons[1], WXK_DOWN);
+                    ASSERT_TRUE(gui::waitFor([&] { return gui::hasFocus(edit.RadioButtons[2]); }));
+                    EXPECT_TRUE(edit.RadioButtons[2]->GetValue());
+                    edit.RadioButtons[0]->SetValue(true);
+                    edit.RadioButtons[0]->SetFocus();
+                    gui::pressKey(edit.RadioButtons[0], WXK_UP);
+                    ASSERT_TRUE(gui::waitFor([&] { return gui::hasFocus(edit.RadioButtons[3]); }));
+                    EXPECT_TRUE(edit.RadioButtons[3]->GetValue());
+                    gui::pressKey(edit.RadioButtons[3], WXK_UP);
+                    ASSERT_TRUE(gui::waitFor([&] { return gui::hasFocus(edit.RadioButtons[2]); }));
                     // Enter on a colour keeps the choice.
-                    edit.RadioButtons[2]->SetFocus();
                     gui::pressKey(edit.RadioButtons[2], WXK_RETURN);
                     edited = true;
                 });
