@@ -4,7 +4,7 @@ caret moved onto the line hears where the highlight ends (and where one
 inside a line begins), and a step by character in it only the character;
 "Evidenziazione successiva" (Ctrl+J) from the chapter's start lands on the
 highlight's line and speaks it; "Apri evidenziazioni" (Ctrl+Shift+H) reads
-the list's row.
+the list row by row.
 
     tests/listen/session.sh /usr/bin/python3 tests/listen/highlights_test.py PATH/TO/ravelund
 """
@@ -104,6 +104,7 @@ def main(executable):
             step("ctrl+j", lands_on(LINES[1]))
             # The list: its row, with the colour.
             step("ctrl+shift+h", says("Evidenziazioni", WORD, "Giallo"))
+            step("Down", says(INSIDE, "Verde"))
             step("alt+F4", says(LINES[1]), inside=BOOK.title)
         finally:
             program.stop()
