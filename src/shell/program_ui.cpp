@@ -14,6 +14,7 @@
 #include "shell/mainform_ui.h"
 #include "shell/optionform_ui.h"
 #include "shell/showcommandform_ui.h"
+#include "speech/voiceform_ui.h"
 #include "viewer/findtextform_ui.h"
 #include "viewer/pageform_ui.h"
 #include "viewer/printpageform_ui.h"
@@ -34,6 +35,7 @@ ProgramWindows::ProgramWindows(const std::string& commandLineFile) {
     printPageForm = new TprintPageForm(ShowBookForm);
     noteForm = new TnoteForm(ShowBookForm, *this);
     noteTextForm = new TnoteTextForm(ShowBookForm);
+    voiceForm = new TVoiceForm(ShowBookForm);
     for (wxWindow* dialog : std::initializer_list<wxWindow*>{OptionForm, bookmarkForm, ModifyTextForm, FindText1,
                                                              pageForm, ShowCommandForm, InformazioniForm,
                                                              infobookForm, SearchInBookForm, printPageForm,

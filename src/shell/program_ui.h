@@ -20,6 +20,7 @@ class TSearchInBookForm;
 class TprintPageForm;
 class TnoteForm;
 class TnoteTextForm;
+class TVoiceForm;
 
 struct ProgramWindows {
     // commandLineFile: the first command-line argument, empty when none.
@@ -46,4 +47,5 @@ struct ProgramWindows {
     TprintPageForm* printPageForm = nullptr;
     TnoteForm* noteForm = nullptr;
     TnoteTextForm* noteTextForm = nullptr;
+    TVoiceForm* voiceForm = nullptr;
 };

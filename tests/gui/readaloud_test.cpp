@@ -66,6 +66,7 @@ struct Owner : speech::ReadAloud::Owner {
     }
     void tellUnavailable() override { ++unavailable; }
     void keepVoiceSettings(const VoiceSettings&) override {}
+    void keepPlace(const speech::ListeningPlace&) override {}
 };
 
 class ReadAloudViewTest : public gui::GuiTest {
@@ -109,6 +110,13 @@ protected:
         gui::waitFor([&] { return view_->runScript("String(document.hasFocus())") == "true"; });
     }
 
+    // "Leggi ad alta voce" as the window has it with no place kept.
+    void f8() {
+        if (reader_->reading())
+            reader_->stop();
+        else
+            reader_->start();
+    }
     std::string script(const std::string& js) { return view_->runScript(js).value_or("(nessuna risposta)"); }
     // The text highlighted as read aloud, once the page has it.
     std::string highlighted() {
@@ -199,7 +207,7 @@ TEST_F(ReadAloudViewTest, StartsAtTheCaretsSentenceAndTheHighlightFollowsTheVoic
     open({chapter(paragraphs(6))});
     caretAt("p2", 30);  // in "Frase 2 seconda."
     const std::string before = caretAndFocus();
-    reader_->toggle();
+    f8();
     ASSERT_TRUE(reader_->reading());
     ASSERT_EQ(voice_.messages.size(), 1u);
     EXPECT_EQ(voice_.spoken(0), "Frase 2 seconda.");
@@ -223,11 +231,11 @@ TEST_F(ReadAloudViewTest, StartsAtTheCaretsSentenceAndTheHighlightFollowsTheVoic
 TEST_F(ReadAloudViewTest, StopPutsTheCaretAtTheSentenceHeardLastAndTellsItsLineThenResumesThere) {
     open({chapter(paragraphs(4))});
     caretAt("p1", 0);
-    reader_->toggle();
+    f8();
     voice_.begin(0);
     voice_.end(0);
     voice_.begin(1);  // "Frase 1 seconda." is being heard
-    reader_->toggle();
+    f8();
     EXPECT_FALSE(reader_->reading());
     EXPECT_TRUE(highlightIs(""));
     // The caret at the sentence's start, the marker before it focused and
@@ -237,19 +245,19 @@ TEST_F(ReadAloudViewTest, StopPutsTheCaretAtTheSentenceHeardLastAndTellsItsLineT
                      " + '|' + (document.activeElement === m); })()"),
               "Frase 1 seconda.|Frase 1 seconda.|true");
     // Again without moving: from the same sentence.
-    reader_->toggle();
+    f8();
     EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 1 seconda.");
-    reader_->toggle();
+    f8();
     // After the caret moved: from the caret's sentence.
     caretAt("p3", 0);
-    reader_->toggle();
+    f8();
     EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Paragrafo 3, frase prima.");
 }
 
 TEST_F(ReadAloudViewTest, NextAndPreviousSentenceMoveTheReadingAndItsHighlight) {
     open({chapter(paragraphs(3))});
     caretAt("p0", 0);
-    reader_->toggle();
+    f8();
     voice_.begin(0);
     reader_->nextSentence();
     EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 0 seconda.");
@@ -267,7 +275,7 @@ TEST_F(ReadAloudViewTest, TheHighlightIsKeptInViewWithoutMovingTheCaret) {
     open({chapter(paragraphs(80))});
     caretAt("p60", 0);
     ASSERT_EQ(script("String(scrollY)"), "0");
-    reader_->toggle();
+    f8();
     voice_.begin(0);
     ASSERT_TRUE(highlightIs("Paragrafo 60, frase prima."));
     EXPECT_EQ(script("(function () { var r = Array.from(CSS.highlights.get('ravelund-reading'))[0]"
@@ -279,7 +287,7 @@ TEST_F(ReadAloudViewTest, TheHighlightIsKeptInViewWithoutMovingTheCaret) {
 TEST_F(ReadAloudViewTest, AtTheChaptersEndTheNextIsReadFromItsStartThenTheBookEnds) {
     open({chapter("<p id=\"a\">Ultima del primo.</p>"), chapter("<p>Primo del secondo. Fine.</p>")});
     caretAt("a", 0);
-    reader_->toggle();
+    f8();
     voice_.begin(0);
     voice_.end(0);
     ASSERT_TRUE(gui::waitFor([&] { return voice_.messages.size() == 2; }));
@@ -302,7 +310,7 @@ TEST_F(ReadAloudViewTest, TheMessageWithoutTheServiceAndNothingElse) {
     caretAt("p1", 0);
     const std::string before = caretAndFocus();
     voice_.reachable = false;
-    reader_->toggle();
+    f8();
     EXPECT_EQ(owner_.unavailable, 1);
     EXPECT_FALSE(reader_->reading());
     EXPECT_EQ(highlighted(), "");
@@ -316,7 +324,7 @@ TEST_F(ReadAloudViewTest, TheHighlightTakesTheSchemesColours) {
     for (const ColourScheme scheme : {ColourScheme::White, ColourScheme::Black, ColourScheme::Sepia}) {
         view_->setReaderStyle({200, scheme});
         caretAt("a", 0);
-        reader_->toggle();
+        f8();
         voice_.begin(voice_.lastMessage());
         voice_.end(voice_.lastMessage());
         voice_.begin(voice_.lastMessage());
@@ -344,6 +352,6 @@ TEST_F(ReadAloudViewTest, TheHighlightTakesTheSchemesColours) {
         g_object_unref(shot);
         EXPECT_GT(background, width * height / 2) << schemeNumber(scheme);
         EXPECT_GT(text, 20) << schemeNumber(scheme);
-        reader_->toggle();
+        f8();
     }
 }
