@@ -52,7 +52,7 @@ public:
         const auto at = bench::Clock::now();
         if (!firstBegin) firstBegin = at;
         if (reader_) reader_->began(message);
-        if (view_.runScript("CSS.highlights.has('ravelund-reading') ? 'si' : 'no'") == "si")
+        if (view_.runScript("(CSS.highlights.get('ravelund-reading') || {size: 0}).size ? 'si' : 'no'") == "si")
             toHighlight.push_back(bench::msSince(at));
         ++begun;
     }

@@ -80,7 +80,7 @@ protected:
 
     static std::string highlighted(TShowBookForm& form) {
         return script(form, "(function () { var h = CSS.highlights.get('ravelund-reading');"
-                            " return h ? Array.from(h)[0].toString() : ''; })()");
+                            " var r = h && Array.from(h)[0]; return r ? r.toString() : ''; })()");
     }
     static bool highlightIs(TShowBookForm& form, const std::string& text) {
         return gui::waitFor([&] { return highlighted(form) == text; }, std::chrono::seconds(3));

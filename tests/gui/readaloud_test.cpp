@@ -121,7 +121,7 @@ protected:
     // The text highlighted as read aloud, once the page has it.
     std::string highlighted() {
         return script("(function () { var h = CSS.highlights.get('ravelund-reading');"
-                      " return h ? Array.from(h)[0].toString() : ''; })()");
+                      " var r = h && Array.from(h)[0]; return r ? r.toString() : ''; })()");
     }
     bool highlightIs(const std::string& text) {
         return gui::waitFor([&] { return highlighted() == text; }, std::chrono::seconds(3));
@@ -139,6 +139,32 @@ protected:
         if (!text) return out;
         for (const speech::Sentence& s : speech::sentencesOf(text->pieces, options)) out.push_back(s.text);
         return out;
+    }
+    // How many pixels of the view shown on screen have this colour, within
+    // the rectangle (in the view's coordinates).
+    int pixelsOf(const wxRect& r, std::uint32_t rgb) {
+        GtkWidget* widget = GTK_WIDGET(view_->webKitView());
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(widget), r.x, r.y, r.width, r.height);
+        if (!shot) return -1;
+        int count = 0;
+        const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+        const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+        for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y)
+            for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
+                const guchar* p = pixels + y * stride + x * channels;
+                count += static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]) == rgb;
+            }
+        g_object_unref(shot);
+        return count;
+    }
+    // The box of the element with this id, in the view.
+    wxRect boxOf(const std::string& id) {
+        const std::string box = script("(function () { var r = document.getElementById('" + id +
+                                       "').getBoundingClientRect(); return [r.left, r.top, r.width, r.height]"
+                                       ".map(Math.round).join(' '); })()");
+        wxRect r;
+        std::sscanf(box.c_str(), "%d %d %d %d", &r.x, &r.y, &r.width, &r.height);
+        return r;
     }
     // Puts the caret in the element with this id, at character n of its text.
     void caretAt(const std::string& id, int n) {
@@ -335,23 +361,35 @@ TEST_F(ReadAloudViewTest, TheHighlightTakesTheSchemesColours) {
                                        ".join(' '); })()");
         int left = 0, top = 0, width = 0, height = 0;
         ASSERT_EQ(std::sscanf(box.c_str(), "%d %d %d %d", &left, &top, &width, &height), 4) << box;
-        GtkWidget* widget = GTK_WIDGET(view_->webKitView());
-        GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(widget), left, top, width, height);
-        ASSERT_NE(shot, nullptr);
         const SchemeColours colours = schemeColours(scheme);
-        int background = 0, text = 0;
-        const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
-        const guchar* pixels = gdk_pixbuf_get_pixels(shot);
-        for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y)
-            for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
-                const guchar* p = pixels + y * stride + x * channels;
-                const std::uint32_t rgb = static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
-                background += rgb == colours.highlight;
-                text += rgb == colours.highlightText;
-            }
-        g_object_unref(shot);
+        const int background = pixelsOf({left, top, width, height}, colours.highlight);
+        const int text = pixelsOf({left, top, width, height}, colours.highlightText);
         EXPECT_GT(background, width * height / 2) << schemeNumber(scheme);
         EXPECT_GT(text, 20) << schemeNumber(scheme);
         f8();
     }
+}
+
+// The colour goes with the highlight: a sentence read before, in another
+// paragraph, and the last one once reading stops, are painted as the page.
+TEST_F(ReadAloudViewTest, NoColourIsLeftWhereTheHighlightWas) {
+    open({chapter(paragraphs(4))});
+    const std::uint32_t highlight = schemeColours(ColourScheme::White).highlight;
+    caretAt("p1", 0);
+    f8();
+    voice_.begin(0);
+    ASSERT_TRUE(highlightIs("Paragrafo 1, frase prima."));
+    gui::waitFor([&] { return pixelsOf(boxOf("p1"), highlight) > 0; }, std::chrono::seconds(2));
+    EXPECT_GT(pixelsOf(boxOf("p1"), highlight), 0);
+    voice_.end(0);
+    voice_.begin(1);
+    voice_.end(1);
+    voice_.begin(2);
+    ASSERT_TRUE(highlightIs("Paragrafo 2, frase prima."));
+    gui::waitFor([] { return false; }, std::chrono::milliseconds(300));  // painted
+    EXPECT_EQ(pixelsOf(boxOf("p1"), highlight), 0);
+    EXPECT_GT(pixelsOf(boxOf("p2"), highlight), 0);
+    f8();
+    gui::waitFor([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(pixelsOf(boxOf("p2"), highlight), 0);
 }
