@@ -15,6 +15,7 @@
 #include "shell/optionform_ui.h"
 #include "shell/showcommandform_ui.h"
 #include "viewer/appearanceform_ui.h"
+#include "speech/voiceform_ui.h"
 #include "viewer/findtextform_ui.h"
 #include "viewer/pageform_ui.h"
 #include "viewer/printpageform_ui.h"
@@ -36,6 +37,7 @@ ProgramWindows::ProgramWindows(const std::string& commandLineFile) {
     noteForm = new TnoteForm(ShowBookForm, *this);
     noteTextForm = new TnoteTextForm(ShowBookForm);
     appearanceForm = new TappearanceForm(ShowBookForm);
+    voiceForm = new TVoiceForm(ShowBookForm);
     for (wxWindow* dialog : std::initializer_list<wxWindow*>{OptionForm, bookmarkForm, ModifyTextForm, FindText1,
                                                              pageForm, ShowCommandForm, InformazioniForm,
                                                              infobookForm, SearchInBookForm, printPageForm,

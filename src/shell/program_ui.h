@@ -21,6 +21,7 @@ class TprintPageForm;
 class TnoteForm;
 class TnoteTextForm;
 class TappearanceForm;
+class TVoiceForm;
 
 struct ProgramWindows {
     // commandLineFile: the first command-line argument, empty when none.
@@ -48,4 +49,5 @@ struct ProgramWindows {
     TnoteForm* noteForm = nullptr;
     TnoteTextForm* noteTextForm = nullptr;
     TappearanceForm* appearanceForm = nullptr;
+    TVoiceForm* voiceForm = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "search/notes.h"
 #include "search/searchinbookform_ui.h"
 #include "shell/program_ui.h"
+#include "speech/listening_ui.h"
 #include "viewer/booklinks.h"
 #include "viewer/chaptermeasurer_ui.h"
 #include "viewer/htmlview_ui.h"
@@ -62,6 +63,13 @@ const Command kCommands[] = {
     {"&Segnalibri", "A&ggiungi segnalibro\tF9", &TShowBookForm::Aggiungisegnalibro1Click},
     {"&Segnalibri", "Apri &note\tCtrl+Shift+F9", &TShowBookForm::Aprinote1Click},
     {"&Segnalibri", "Aggiungi n&ota\tCtrl+F9", &TShowBookForm::Aggiunginota1Click},
+    {"&Ascolta", "&Leggi ad alta voce\tF8", &TShowBookForm::Leggiadaltavoce1Click},
+    {"&Ascolta", "Frase &precedente\tCtrl+F6", &TShowBookForm::Fraseprecedente1Click},
+    {"&Ascolta", "Frase &successiva\tCtrl+F7", &TShowBookForm::Frasesuccessiva1Click},
+    {"&Ascolta", "Pi\xC3\xB9 &veloce\tCtrl+F12", &TShowBookForm::Piuveloce1Click},
+    {"&Ascolta", "Pi\xC3\xB9 le&nto\tCtrl+F11", &TShowBookForm::Piulento1Click},
+    {"&Ascolta", "&Esci dalla struttura\tCtrl+Shift+F7", &TShowBookForm::Escidallastruttura1Click},
+    {"&Ascolta", "&Impostazioni voce\tCtrl+F8", &TShowBookForm::Impostazionivoce1Click},
     {"&?", "&Aiuto comandi", &TShowBookForm::AiutoComandi1Click},
 };
 
@@ -120,6 +128,7 @@ TShowBookForm::TShowBookForm(wxWindow* parent, ProgramWindows& windows)
     EmbeddedWB1->setKeyDownHandler([this](viewer::HtmlView&, viewer::ViewKey& key) { EmbeddedWB1KeyDown(key); });
     EmbeddedWB1->setLinkHandler([this](viewer::HtmlView&, const std::string& url) { followLink(url); });
     EmbeddedWB1->Bind(wxEVT_SIZE, &TShowBookForm::FormResize, this);
+    listening = std::make_unique<speech::Listening>(*EmbeddedWB1, static_cast<speech::ListeningWindow&>(*this));
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(TreeView1, 1, wxEXPAND);
@@ -181,6 +190,7 @@ void TShowBookForm::FormShow() {
     } catch (const fileio::FileError& e) {
         preparationError = e.what();
     }
+    openBookForListening();
     openAutoBookmark();
     startPaginating();
     windows_.bookmarkForm->loadbookmarkfile(bookmarks::bookmarkFilePath(epubfolderdoc));
@@ -320,6 +330,9 @@ void TShowBookForm::showPageStatus() {
     // of the chapter it was reached from.
     if (!paginated() || !place.outsideDocument().empty() || place.currentSpine >= pages.MyChapterList.Count())
         return;
+    // The screen reader speaks a new caption, and would cut into the voice
+    // at every page it reads: the caption waits until listening stops.
+    if (listening->listening()) return;
     const int scrollTop = EmbeddedWB1->verticalScrollPosition();
     // A chapter still loading has no page yet.
     if (scrollTop < 0) return;
@@ -378,10 +391,12 @@ void TShowBookForm::jumpToChapter(int spine, readerplace::Landing landing) {
 }
 
 void TShowBookForm::showChapter(int spine, readerplace::Landing landing) {
+    listening->jumpStarted();
     load(place.showChapter(spine, std::move(landing)));
 }
 
 void TShowBookForm::showOutsideSpine(const std::string& filePath, readerplace::Landing landing) {
+    listening->jumpStarted();
     load(place.showOutsideSpine(filePath, std::max(0, chapterReadingOffset()), std::move(landing)));
 }
 
@@ -397,6 +412,7 @@ void TShowBookForm::EmbeddedWB1DocumentComplete() {
     extendToItsPages();
     enableFindAgain(false);
     land(place.documentComplete());
+    listening->documentShown();
     if (waitingToPaginate_ && activated_) {
         waitingToPaginate_ = false;
         CallAfter(&TShowBookForm::paginateAtThisSize);
@@ -427,8 +443,16 @@ void TShowBookForm::land(const readerplace::Landing& landing) {
                        if (!view.landOnPlace(note.element, note.character)) view.landOnFirstText();
                    },
                    [&](const ElementAt& at) { landOnElementAt(at.element); },
+                   // A chapter listened on into: the voice goes on in it.
+                   [&](const Nowhere&) {},
                },
                landing);
+}
+
+void TShowBookForm::landHere(const readerplace::Landing& landing) {
+    listening->jumpStarted();
+    land(landing);
+    listening->documentShown();
 }
 
 void TShowBookForm::goToOffset(int offset) {
@@ -455,6 +479,10 @@ int TShowBookForm::reloadChapter() {
     const int caretElement = EmbeddedWB1->caretElementIndex();
     EmbeddedWB1->reloadDocument();
     return caretElement;
+}
+
+void TShowBookForm::backAfterReload(int caretElement) {
+    if (!listening->documentReloaded()) landOnElementAt(caretElement);
 }
 
 void TShowBookForm::rememberPlace() {
@@ -487,7 +515,7 @@ void TShowBookForm::followLink(const std::string& url) {
                                                                  : readerplace::Fragment{target.fragment};
     // Another place of the document shown: no reload.
     if (shownHere)
-        land(landing);
+        landHere(landing);
     else if (target.spineIndex >= 0)
         showChapter(target.spineIndex, landing);
     else
@@ -497,7 +525,7 @@ void TShowBookForm::followLink(const std::string& url) {
 void TShowBookForm::openWebLink(const std::string& url) {
     // The reading view shows the book only: the web opens in the browser,
     // if the reader wants it.
-    EmbeddedWB1->leaveForDialog();
+    leaveForDialog();
     if (showMessage(wxS("Aprire nel browser il collegamento esterno ") + wxFromUtf8(url) + wxS("?"), wxS("Attenzione"),
                     MsgIcon::Question, MsgButtons::YesNo, this) == MsgResult::Yes &&
         !openInBrowser(url))
@@ -536,7 +564,13 @@ void TShowBookForm::returnToDocument() {
     if (!EmbeddedWB1->Busy()) EmbeddedWB1->landAtCaret();
 }
 
+void TShowBookForm::leaveForDialog(bool thenMayJump) {
+    listening->dialogOpening(thenMayJump);
+    EmbeddedWB1->leaveForDialog();
+}
+
 void TShowBookForm::backFromDialog() {
+    listening->dialogClosed();
     if (TreeView1->IsShown())
         TreeView1->SetFocus();
     else
@@ -544,7 +578,7 @@ void TShowBookForm::backFromDialog() {
 }
 
 void TShowBookForm::tell(const wxString& text, MsgIcon icon, const wxString& caption) {
-    EmbeddedWB1->leaveForDialog();
+    leaveForDialog();
     showMessage(text, caption, icon, MsgButtons::Ok, this);
     backFromDialog();
 }
@@ -604,6 +638,8 @@ void TShowBookForm::ApplicationEvents1Activate(wxActivateEvent& event) {
 }
 
 void TShowBookForm::FormClose(wxCloseEvent&) {
+    // Where listening stopped is where the reading position is saved.
+    listening->closeBook();
     if (readingEnded) readingEnded();
     Timer2.Stop();
     remeasure_.Stop();
