@@ -23,6 +23,8 @@ class wxDataViewEvent;
 class wxMenuItem;
 struct ProgramWindows;
 namespace viewer {
+class FormulaExplorer;
+class FormulaWords;
 class HtmlView;
 struct ViewKey;
 }  // namespace viewer
@@ -86,6 +88,7 @@ public:
     void Capitoloprecedente1Click();
     void Capitolosuccessivo1Click();
     void Tornaindietro1Click();  // back to the place before the last jump
+    void Esploraformula1Click();
     void Informazionilibro1Click();
     void Diminuiscifont1Click();
     void Aumentafont1Click();
@@ -197,4 +200,8 @@ private:
     bool activated_ = false;  // the window has been active since the book was opened
     wxTimer remeasure_;       // counts the pages again once a resize has settled
     std::function<void()> whenCounted_;  // the search's, once the count ends
+    // The formulas: the parts of one explored, and the words of the book's
+    // made while it is read.
+    std::unique_ptr<viewer::FormulaExplorer> explorer_;
+    std::unique_ptr<viewer::FormulaWords> formulaWords_;
 };
