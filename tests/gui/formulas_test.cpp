@@ -55,12 +55,18 @@ fixture::Book mathBook() {
 class Formulas : public gui::ReadingWindowTest {
 protected:
     // What the view gives the screen reader for each formula, in document
-    // order: its name, and its role where it is not a formula's.
+    // order: its name, and its role where it is not a picture's, which the
+    // screen reader speaks as one whole.
     static std::string formulaNames(TShowBookForm& form) {
         return script(form, "Array.prototype.map.call(document.getElementsByTagNameNS(" + kFormulasNs +
                                 ", 'math'), function (m) { return m.getAttribute('aria-label') +"
-                                " (m.getAttribute('role') === 'img' && m.getAttribute('aria-roledescription') ==="
-                                " 'formula' ? '' : ' (not a formula)'); }).join(' | ')");
+                                " (m.getAttribute('role') === 'img' ? '' : ' (not one whole)'); }).join(' | ')");
+    }
+    // The names a formula's words give it.
+    static std::string named(const std::vector<std::string>& words) {
+        std::string names;
+        for (const std::string& w : words) names += (names.empty() ? "" : " | ") + w + ", formula";
+        return names;
     }
     // Whether every formula of the document shown has its words: none is
     // still heard by its text alone.
@@ -86,7 +92,8 @@ TEST_F(Formulas, EachFormulaIsHeardAsAFormulaByItsWordsGivenWhileTheChapterIsSho
         EXPECT_EQ(script(form, "String(window.__notLoadedAgain)"), "true");
         EXPECT_TRUE(landedOn(form, "Formule"));
         // The engine's words; the book's alttext and label kept.
-        EXPECT_EQ(formulaNames(form), kEquationWords + " | x quadrato | pi greco | e di Eulero | radice quadrata di b");
+        EXPECT_EQ(formulaNames(form),
+                  named({kEquationWords, "x quadrato", "pi greco", "e di Eulero", "radice quadrata di b"}));
         // Of a switch, the MathML is shown and the picture standing in for
         // it is not, to the eye or to the screen reader.
         EXPECT_EQ(script(form, "String(document.querySelector('img').getClientRects().length)"), "0");
@@ -109,7 +116,7 @@ TEST_F(Formulas, EachFormulaIsHeardAsAFormulaByItsWordsGivenWhileTheChapterIsSho
             gui::menuCommand(form, wxS("Leggi"), wxS("Capitolo successivo"));
             ASSERT_TRUE(gui::waitFor([&] { return !form.EmbeddedWB1->Busy() && heading(form) == next; })) << next;
         }
-        EXPECT_EQ(formulaNames(form), "radice cubica di x");
+        EXPECT_EQ(formulaNames(form), named({"radice cubica di x"}));
     });
     // The next opening finds every chapter with its words: nothing is left
     // to make, and the first chapter has them as it is shown.
@@ -169,7 +176,7 @@ TEST_F(Formulas, EsploraFormulaStepsThroughAFractionAndEscGoesBackToReading) {
         // Back on the formula, heard whole as the reader lands on it; the
         // arrows read the text again.
         gui::pressKey(form.EmbeddedWB1, WXK_ESCAPE);
-        EXPECT_TRUE(gui::waitFor([&] { return landingText(form) == kEquationWords; }));
+        EXPECT_TRUE(gui::waitFor([&] { return landingText(form) == named({kEquationWords}); }));
         gui::pressKey(form.EmbeddedWB1, WXK_DOWN);
         EXPECT_TRUE(gui::waitFor([&] {
             return script(form, "String(window.getSelection().anchorNode.parentNode.id)") == "dopo";
@@ -178,7 +185,7 @@ TEST_F(Formulas, EsploraFormulaStepsThroughAFractionAndEscGoesBackToReading) {
         // ends when a new chapter is shown, and after the book is closed its
         // engine starts again.
         gui::menuCommand(form, wxS("Leggi"), wxS("Esplora formula"));
-        EXPECT_EQ(landingText(form), "x quadrato");
+        EXPECT_EQ(landingText(form), "x quadrato") << "the engine's words, not the name";
         gui::menuCommand(form, wxS("Leggi"), wxS("Capitolo successivo"));
         ASSERT_TRUE(gui::waitFor([&] { return !view.Busy() && landedOn(form, "Parole"); }));
         gui::pressKey(form.EmbeddedWB1, WXK_DOWN);
