@@ -22,6 +22,7 @@
 #include "viewer/appearanceform_ui.h"
 #include "speech/listening_ui.h"
 #include "viewer/findtextform_ui.h"
+#include "viewer/formulaexplorer_ui.h"
 #include "viewer/htmlview_ui.h"
 #include "viewer/pageform_ui.h"
 #include "viewer/printpageform_ui.h"
@@ -61,6 +62,25 @@ void TShowBookForm::Tornaindietro1Click() {
         load(*back->load);
     } else {
         landHere(readerplace::ElementAt{back->element});
+    }
+}
+
+void TShowBookForm::Esploraformula1Click() {
+    // A chapter still loading has no formula to point at yet.
+    if (!book || EmbeddedWB1->Busy()) return;
+    // The formula meant is the one of the chapter being read.
+    if (TreeView1->IsShown()) Libro1Click();
+    using Start = viewer::FormulaExplorer::Start;
+    switch (explorer_->start()) {
+        case Start::Exploring: break;
+        case Start::NoFormula: tell(wxS("Nessuna formula in questo capitolo."), MsgIcon::Information); break;
+        case Start::NoEngine:
+            tell(wxS("Non \u00E8 possibile esplorare le formule: il programma che le legge non \u00E8 disponibile."),
+                 MsgIcon::Warning);
+            break;
+        case Start::Unreadable:
+            tell(wxS("Questa formula non si pu\u00F2 esplorare: non \u00E8 scritta in modo corretto."), MsgIcon::Warning);
+            break;
     }
 }
 

@@ -25,6 +25,8 @@
 #include "speech/listening_ui.h"
 #include "viewer/booklinks.h"
 #include "viewer/chaptermeasurer_ui.h"
+#include "viewer/formulaexplorer_ui.h"
+#include "viewer/formulawords_ui.h"
 #include "viewer/htmlview_ui.h"
 #include "viewer/indextree_ui.h"
 #include "viewer/readingcaption_ui.h"
@@ -48,6 +50,7 @@ const Command kCommands[] = {
     {"&Leggi", "Capitolo &precedente\tF6", &TShowBookForm::Capitoloprecedente1Click},
     {"&Leggi", "Capitolo &successivo\tF7", &TShowBookForm::Capitolosuccessivo1Click},
     {"&Leggi", "T&orna indietro\tAlt+Left", &TShowBookForm::Tornaindietro1Click},
+    {"&Leggi", "&Esplora formula\tCtrl+M", &TShowBookForm::Esploraformula1Click},
     {"&Leggi", "Informazioni li&bro\tF10", &TShowBookForm::Informazionilibro1Click},
     {"&Leggi", "&Diminuisci font\tF11", &TShowBookForm::Diminuiscifont1Click},
     {"&Leggi", "&Aumenta font\tF12", &TShowBookForm::Aumentafont1Click},
@@ -129,6 +132,8 @@ TShowBookForm::TShowBookForm(wxWindow* parent, ProgramWindows& windows)
     EmbeddedWB1->setLinkHandler([this](viewer::HtmlView&, const std::string& url) { followLink(url); });
     EmbeddedWB1->Bind(wxEVT_SIZE, &TShowBookForm::FormResize, this);
     listening = std::make_unique<speech::Listening>(*EmbeddedWB1, static_cast<speech::ListeningWindow&>(*this));
+    explorer_ = std::make_unique<viewer::FormulaExplorer>(*EmbeddedWB1);
+    formulaWords_ = std::make_unique<viewer::FormulaWords>(*EmbeddedWB1);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(TreeView1, 1, wxEXPAND);
@@ -191,6 +196,7 @@ void TShowBookForm::FormShow() {
         preparationError = e.what();
     }
     openBookForListening();
+    formulaWords_->open(epubFolder, epubfolderdoc, book->MySpineList);
     openAutoBookmark();
     startPaginating();
     windows_.bookmarkForm->loadbookmarkfile(bookmarks::bookmarkFilePath(epubfolderdoc));
@@ -409,10 +415,12 @@ void TShowBookForm::load(const readerplace::Load& target) {
 void TShowBookForm::EmbeddedWB1DocumentComplete() {
     // A load that completes after the book was closed has nothing to act on.
     if (!book) return;
+    explorer_->stop();
     extendToItsPages();
     enableFindAgain(false);
     land(place.documentComplete());
     listening->documentShown();
+    formulaWords_->shown(place.outsideDocument().empty() ? place.currentSpine : -1);
     if (waitingToPaginate_ && activated_) {
         waitingToPaginate_ = false;
         CallAfter(&TShowBookForm::paginateAtThisSize);
@@ -535,6 +543,8 @@ void TShowBookForm::openWebLink(const std::string& url) {
 }
 
 void TShowBookForm::EmbeddedWB1KeyDown(viewer::ViewKey& key) {
+    // While a formula is explored, the arrows and Esc are the explorer's.
+    if (explorer_->handleKey(key)) return;
     // Ctrl+O would open a file dialog of the browser engine's own.
     if (key.ctrl && (key.keyCode == 'O' || key.keyCode == 'o')) key.keyCode = 0;
     // The engine takes Alt+Left for its own history, before the menu could:
@@ -647,6 +657,8 @@ void TShowBookForm::FormClose(wxCloseEvent&) {
     waitingToPaginate_ = false;
     whenCounted_ = nullptr;
     bookmarksLaidOutIn_.clear();
+    explorer_->release();
+    formulaWords_->close();
     book.reset();
     // The bookmarks, then the position; a folder that refuses them must not
     // keep the reader in the book.

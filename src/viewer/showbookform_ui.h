@@ -25,6 +25,8 @@ class wxMenuItem;
 struct ProgramWindows;
 namespace speech { class Listening; }
 namespace viewer {
+class FormulaExplorer;
+class FormulaWords;
 class HtmlView;
 struct ViewKey;
 }  // namespace viewer
@@ -90,6 +92,7 @@ public:
     void Capitoloprecedente1Click();
     void Capitolosuccessivo1Click();
     void Tornaindietro1Click();  // back to the place before the last jump
+    void Esploraformula1Click();
     void Informazionilibro1Click();
     void Diminuiscifont1Click();
     void Aumentafont1Click();
@@ -232,4 +235,8 @@ private:
     // The chapters as counted before the text's appearance changed, while
     // the bookmarks set in them wait to be moved to the new layout.
     std::vector<pagination::ChapterText> bookmarksLaidOutIn_;
+    // The formulas: the parts of one explored, and the words of the book's
+    // made while it is read.
+    std::unique_ptr<viewer::FormulaExplorer> explorer_;
+    std::unique_ptr<viewer::FormulaWords> formulaWords_;
 };
