@@ -45,10 +45,15 @@ void run(const std::filesystem::path& home) {
     bench::FamilyMemory memory;
     bench::readBook(windows, folder, [&](TShowBookForm& form) {
         viewer::HtmlView& view = *form.EmbeddedWB1;
-        // F8 at once, while the chapter loads and GStreamer starts: it plays
-        // once the chapter is shown.
+        // F8 as soon as the window has opened the book and has the keyboard,
+        // while the chapter loads and GStreamer starts: it plays once the
+        // chapter is shown.
+        while (!form.book || !form.IsActive()) bench::dispatch();
         auto pressed = bench::Clock::now();
         bench::pressKey(&view, WXK_F8);
+        // The page is asked only once it has loaded: asked while loading, it
+        // answers for the document being left.
+        while (view.Busy()) bench::dispatch();
         atOnce = untilHighlighted(view, "p1", pressed);
         bench::pressKey(&view, WXK_F8);
         while (form.listening->listening()) bench::dispatch();
@@ -87,7 +92,9 @@ void run(const std::filesystem::path& home) {
                 if (k == kClips / 2) memory = bench::familyMemory();
             }
             last = id;
-            if (!form.listening->listening()) break;
+            // Listening begins once the key has been handled: until a clip
+            // has been seen, its not listening yet is no end.
+            if (!last.empty() && !form.listening->listening()) break;
             bench::dispatch();
         }
     });
