@@ -20,6 +20,7 @@
 #include <wx/dataview.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/uiaction.h>
 
 #include "books.h"
 #include "platform/textconv.h"
@@ -76,6 +77,15 @@ inline fixture::Book fillerBook(int chapters, int lines) {
             chapter.body += "<p>Testo di riempimento del capitolo, con qualche parola in pi\xC3\xB9, riga " +
                             std::to_string(i) + ".</p>\n";
     return book;
+}
+
+// A real key press through the X server into target's window: without a
+// window manager the keyboard follows the pointer, which goes there first.
+inline void pressKey(wxWindow* target, int keyCode, int modifiers = 0) {
+    wxUIActionSimulator sim;
+    const wxRect r = target->GetScreenRect();
+    sim.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
+    sim.Char(keyCode, modifiers);
 }
 
 // Unpacks the book into the library of home as folder `name` and makes it

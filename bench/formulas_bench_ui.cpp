@@ -1,24 +1,30 @@
-// Time to prepare a chapter of 200 formulas at a book's first opening, on
-// top of preparing the same chapter without them (goal: at most 300 ms
-// more), and the memory of the program and the engine's helper process
-// meanwhile. The formulas are a textbook's mix, each one different, so that
-// no two are spoken alike: a third small inline ones (x_i, x^2), the rest
-// fractions, roots, sums, equations of a line and 2x2 matrices. The first
-// chapter pays for starting the engine; a second one shows a chapter's own
-// cost.
-#include <chrono>
+// Formulas and a book's first opening. The goal: a chapter of 200 formulas
+// costs at most 300 ms on top of preparing the same chapter without them.
+// Printed: the preparation of such a chapter with and without formulas; in
+// the real reading window, the first opening of a book whose chapters have
+// 200 formulas each (from Enter to the first chapter shown) against the same
+// book without formulas; the time from Enter until the chapter shown has its
+// formulas' words (made afterwards by the engine's helper), until every
+// chapter has them, and the second opening; the memory of the program and
+// of all its processes while the words are made. The formulas are a
+// textbook's mix, each one different, so that no two are spoken alike: a
+// third small inline ones (x_i, x^2), the rest fractions, roots, sums,
+// equations of a line and 2x2 matrices.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "bench_ui.h"
 #include "epub/chapterprep.h"
-#include "epub/mathspeech.h"
+#include "epub/formulawords.h"
 #include "platform/fileio.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kFormulas = 200;
+constexpr int kChapters = 3;
 const std::string kMath = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"";
 
 std::string formula(int i) {
@@ -44,45 +50,88 @@ std::string formula(int i) {
     }
 }
 
-std::string chapter(bool withFormulas, int seed) {
-    std::string body;
+// The body of chapter `seed`: 200 steps, each with a formula or a line of
+// text of about the same length.
+std::string body(bool withFormulas, int seed) {
+    std::string text;
     for (int i = 0; i < kFormulas; ++i)
-        body += "<p>Passo " + std::to_string(i) + ": " +
-                (withFormulas ? formula(seed + i) : "una riga di testo di lunghezza simile") + ".</p>\n";
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
-           "<title>Formule</title></head><body>\n" + body + "</body></html>\n";
+        text += "<p>Passo " + std::to_string(i) + ": " +
+                (withFormulas ? formula(seed * kFormulas + i) : "una riga di testo di lunghezza simile") + ".</p>\n";
+    return text;
 }
 
-// Milliseconds to prepare a book of one chapter, written afresh.
-double prepare(const std::filesystem::path& book, const std::string& text, mathspeech::Engine& engine) {
-    std::filesystem::remove_all(book);
-    std::filesystem::create_directories(book / "OEBPS" / "Text");
-    fileio::writeWholeFileAtomic(book / "OEBPS" / "Text" / "cap.xhtml", text);
+fixture::Book book(bool withFormulas) {
+    fixture::Book b = fixture::sampleBook(kChapters);
+    b.title = withFormulas ? "Formule" : "Senza formule";
+    for (int c = 0; c < kChapters; ++c) b.chapters[static_cast<size_t>(c)].body += body(withFormulas, c);
+    return b;
+}
+
+// Milliseconds to prepare the chapters of a book unpacked afresh.
+double prepare(const fs::path& home, bool withFormulas) {
+    const fs::path folder = home / "preparazione";
+    fs::remove_all(folder);
+    const fixture::Book b = book(withFormulas);
+    fixture::writeTree(folder, fixture::epubFiles(b));
+    std::vector<std::string> hrefs;
+    for (const fixture::Chapter& chapter : b.chapters) hrefs.push_back(chapter.href);
     chapterprep::TextEncoding last = chapterprep::TextEncoding::Ansi;
-    const auto start = std::chrono::steady_clock::now();
-    chapterprep::setUTF8(fileio::fromPath(book / "OEBPS") + "/", {"Text/cap.xhtml"}, last, engine);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto start = bench::Clock::now();
+    chapterprep::setUTF8(fileio::fromPath(folder / "OEBPS") + "/", hrefs, last);
+    const double ms = bench::msSince(start);
+    fs::remove_all(folder);
+    return ms;
+}
+
+// How many formulas of the document shown are still heard by their text
+// alone; -1 while it cannot be told.
+int formulasWithoutWords(TShowBookForm& form) {
+    const std::optional<std::string> count = form.EmbeddedWB1->runScript(
+        "(function () { var all = document.getElementsByTagNameNS('http://www.w3.org/1998/Math/MathML', 'math');"
+        " var n = 0; for (var i = 0; i < all.length; i++) if (all[i].__ravelundTextOnly) n++;"
+        " return all.length ? String(n) : '-1'; })()");
+    return count ? std::stoi(*count) : -1;
+}
+
+void run(const fs::path& home) {
+    const double plainPrep = prepare(home, false);
+    const double formulaPrep = prepare(home, true);
+    std::printf("preparing %d chapters of %d lines: %.1f ms without formulas, %.1f ms with a formula on each line "
+                "(%.1f ms more; goal at most 300 ms more)\n",
+                kChapters, kFormulas, plainPrep, formulaPrep, formulaPrep - plainPrep);
+
+    // The library lists the last book installed; each is opened by its folder.
+    const fs::path plain = bench::installBook(home, "Senza.epub", book(false));
+    const fs::path withFormulas = bench::installBook(home, "Formule.epub", book(true));
+    ProgramWindows windows("");
+    bench::showLibrary(windows);
+    const double plainOpening = bench::timeToFirstChapter(windows, plain);
+    const std::string marker = fileio::fromPath(withFormulas / "OEBPS" / formulawords::kMarkerFileName);
+    double wordsMs = -1, everyChapterMs = -1;
+    bench::FamilyMemory memory;
+    const auto enter = bench::Clock::now();
+    const double formulaOpening = bench::timeToFirstChapter(windows, withFormulas, [&](TShowBookForm& form) {
+        while (formulasWithoutWords(form) != 0) bench::dispatch();
+        wordsMs = bench::msSince(enter);
+        memory = bench::familyMemory();
+        while (!fs::exists(marker)) bench::dispatch();
+        everyChapterMs = bench::msSince(enter);
+    });
+    std::printf("first opening, Enter to the first chapter shown: %.0f ms without formulas, %.0f ms with them "
+                "(%.0f ms more; goal at most 300 ms more)\n",
+                plainOpening, formulaOpening, formulaOpening - plainOpening);
+    std::printf("Enter to the chapter shown having its %d formulas' words: %.0f ms; every chapter: %.0f ms\n",
+                kFormulas, wordsMs, everyChapterMs);
+    std::string children;
+    for (const std::string& name : memory.children) children += (children.empty() ? "" : ", ") + name;
+    std::printf("memory while the words are made: %.1f MiB in all, %.1f MiB the program, processes: %s\n",
+                memory.totalMiB, memory.ownMiB, children.empty() ? "none" : children.c_str());
+    std::printf("second opening, Enter to the first chapter shown with its words: %.0f ms\n",
+                bench::timeToFirstChapter(windows, withFormulas, [](TShowBookForm& form) {
+                    if (formulasWithoutWords(form) != 0) std::printf("  (the chapter came without its words)\n");
+                }));
 }
 
 }  // namespace
 
-int main() {
-    const std::filesystem::path book =
-        std::filesystem::temp_directory_path() / ("ravelund-formulas-bench-" + std::to_string(::getpid()));
-    mathspeech::Engine engine{mathspeech::Engine::InHelper{}};
-    const double plain = prepare(book, chapter(false, 0), engine);
-    const double first = prepare(book, chapter(true, 0), engine);
-    const bench::FamilyMemory memory = bench::familyMemory();
-    const double second = prepare(book, chapter(true, kFormulas), engine);
-    std::filesystem::remove_all(book);
-    std::printf("engine available: %s\n", engine.available() ? "yes" : "NO (formulas get only the book's words)");
-    std::printf("chapter of %d lines without formulas: %.1f ms\n", kFormulas, plain);
-    std::printf("chapter of %d formulas, the engine started for it: %.1f ms (%.1f ms more; goal at most 300 ms more)\n",
-                kFormulas, first, first - plain);
-    std::printf("another chapter of %d formulas, the engine running: %.1f ms (%.1f ms more, %.2f ms a formula)\n",
-                kFormulas, second, second - plain, (second - plain) / kFormulas);
-    std::string children;
-    for (const std::string& name : memory.children) children += (children.empty() ? "" : ", ") + name;
-    std::printf("memory after the first chapter: %.1f MiB in all, %.1f MiB the program, processes: %s\n",
-                memory.totalMiB, memory.ownMiB, children.empty() ? "none" : children.c_str());
-}
+int main(int argc, char** argv) { return bench::run(argc, argv, run); }

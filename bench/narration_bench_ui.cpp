@@ -1,34 +1,22 @@
-// The recorded voice on a chapter of 400 clips (150 ms each, one WAV file),
-// played through GStreamer's silent fakeaudiosink, which keeps time as a
-// sound card does: the time from F8 to the first clip sounding (its element
-// highlighted in the page), cold and warm, and for every clip the drift
-// between its scheduled start and its highlight in the page. Goals: at most
-// 300 ms and 40 ms. Then the memory of the program and its processes.
+// The recorded voice through the reading window, on a chapter of 400 clips
+// (150 ms each, one WAV file), played through GStreamer's silent
+// fakeaudiosink, which keeps time as a sound card does: the time from the
+// key F8 to the first clip sounding (its element highlighted in the page),
+// pressed as the book opens, once its landing is heard, at another paragraph
+// and to resume; and for every clip the drift between its scheduled start
+// and its highlight in the page. Goals: at most 300 ms and 40 ms. Then the
+// memory of the program and of all its processes.
 #include "bench_ui.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include <gst/gst.h>
-
-#include "epub/chapterprep.h"
-#include "epub/package.h"
-#include "platform/fileio.h"
-#include "speech/narration_ui.h"
+#include "speech/listening_ui.h"
 
 namespace {
 
 constexpr int kClips = 400;
 constexpr int kClipMs = 150;
-
-struct Owner : speech::NarrationOwner {
-    int chapterShown() const override { return 0; }
-    bool showChapter(int) override { return false; }
-    void readOnWithOwnVoice() override {}
-    void bookEnded() override { ended = true; }
-    void narrationFailed(const std::string& message) override { std::printf("%s\n", message.c_str()); }
-    bool ended = false;
-};
 
 std::string highlighted(viewer::HtmlView& view) {
     return view
@@ -45,78 +33,75 @@ double untilHighlighted(viewer::HtmlView& view, const std::string& id, bench::Cl
     return bench::msSince(from);
 }
 
-void body(const std::filesystem::path& home) {
-    const std::string bookFolder = (home / "Libro.epub").string();
-    fixture::writeTree(bookFolder, fixture::epubFiles(fixture::narratedBook(1, kClips, kClipMs)));
-    const std::string packageFolder = bookFolder + "/OEBPS/";
+void run(const std::filesystem::path& home) {
+    fixture::Book book = fixture::narratedBook(1, kClips, kClipMs);
+    book.title = "Libro narrato";
+    const std::filesystem::path folder = bench::installBook(home, "Libro.epub", book);
+    ProgramWindows windows("");
+    bench::showLibrary(windows);
 
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 600));
-    auto* view = new viewer::HtmlView(frame);
-    frame->Show();
-    frame->Raise();
-    bool loaded = false;
-    view->setDocumentCompleteHandler([&](viewer::HtmlView& v) {
-        v.landOnFirstText();
-        loaded = true;
-    });
-    view->Navigate(chapterprep::chapterFilePath(packageFolder, "Text/cap1.xhtml"));
-    while (!loaded) bench::dispatch();
-    view->SetFocus();
-
-    Owner owner;
-    speech::NarrationController narration(*view, owner);
-    auto openBook = [&] {
-        const auto opening = bench::Clock::now();
-        narration.openBook(bookFolder, packageFolder, {"Text/cap1.xhtml"},
-                           epub::readMediaOverlays(packageFolder + "content.opf"));
-        return bench::msSince(opening);
-    };
-    const double opening = openBook();
-
-    // F8 at once: it waits for GStreamer, which the opening started on a
-    // thread of its own, then reads the overlay and loads the file.
-    auto pressed = bench::Clock::now();
-    narration.toggle();
-    const double atOnce = untilHighlighted(*view, "p1", pressed);
-    narration.closeBook();
-    view->landOnFirstText();
-    // As a reader presses it: once the landing has been heard.
-    openBook();
-    for (const auto waited = bench::Clock::now(); bench::msSince(waited) < 1500;) bench::dispatch();
-    pressed = bench::Clock::now();
-    narration.toggle();
-    const double cold = untilHighlighted(*view, "p1", pressed);
-    narration.toggle();  // pause on p1
-    view->landOnId("p200");
-    pressed = bench::Clock::now();
-    narration.toggle();
-    const double elsewhere = untilHighlighted(*view, "p200", pressed);
-    narration.toggle();
-    pressed = bench::Clock::now();
-    narration.toggle();  // resumed in p200
-    const double resumed = untilHighlighted(*view, "p200", pressed);
-    narration.toggle();
-    std::printf("the book's opening spends %.1f ms on the recorded voice\n", opening);
-    std::printf("F8 to sound (goal 300 ms): %.0f ms at the opening itself, %.0f ms once the landing is heard, "
-                "%.0f ms at another paragraph, %.0f ms resumed\n",
-                atOnce, cold, elsewhere, resumed);
-
-    // The whole chapter from its start, each highlight timed against the
-    // first clip's: clip k is due k * 150 ms after it.
-    view->landOnFirstText();
-    narration.toggle();
+    double atOnce = -1, cold = -1, elsewhere = -1, resumed = -1;
     std::vector<double> seenAt(kClips + 1, -1);
-    const auto start = bench::Clock::now();
-    std::string last;
-    while (!owner.ended && bench::msSince(start) < kClips * kClipMs + 20000) {
-        const std::string id = highlighted(*view);
-        if (id != last && !id.empty()) {
-            const int k = std::atoi(id.c_str() + 1);
-            if (k >= 1 && k <= kClips && seenAt[static_cast<size_t>(k)] < 0) seenAt[static_cast<size_t>(k)] = bench::msSince(start);
+    bench::FamilyMemory memory;
+    bench::readBook(windows, folder, [&](TShowBookForm& form) {
+        viewer::HtmlView& view = *form.EmbeddedWB1;
+        // F8 as soon as the window has opened the book and has the keyboard,
+        // while the chapter loads and GStreamer starts: it plays once the
+        // chapter is shown.
+        while (!form.book || !form.IsActive()) bench::dispatch();
+        auto pressed = bench::Clock::now();
+        bench::pressKey(&view, WXK_F8);
+        // The page is asked only once it has loaded: asked while loading, it
+        // answers for the document being left.
+        while (view.Busy()) bench::dispatch();
+        atOnce = untilHighlighted(view, "p1", pressed);
+        bench::pressKey(&view, WXK_F8);
+        while (form.listening->listening()) bench::dispatch();
+        // As a reader presses it: once the landing has been heard.
+        view.landOnFirstText();
+        for (const auto waited = bench::Clock::now(); bench::msSince(waited) < 1500;) bench::dispatch();
+        pressed = bench::Clock::now();
+        bench::pressKey(&view, WXK_F8);
+        cold = untilHighlighted(view, "p1", pressed);
+        bench::pressKey(&view, WXK_F8);  // pause on p1
+        while (form.listening->listening()) bench::dispatch();
+        view.landOnId("p200");
+        pressed = bench::Clock::now();
+        bench::pressKey(&view, WXK_F8);
+        elsewhere = untilHighlighted(view, "p200", pressed);
+        bench::pressKey(&view, WXK_F8);
+        while (form.listening->listening()) bench::dispatch();
+        pressed = bench::Clock::now();
+        bench::pressKey(&view, WXK_F8);  // resumed in p200
+        resumed = untilHighlighted(view, "p200", pressed);
+        bench::pressKey(&view, WXK_F8);
+        while (form.listening->listening()) bench::dispatch();
+
+        // The whole chapter from its start, each highlight timed against the
+        // first clip's: clip k is due (k - 1) * 150 ms after it.
+        view.landOnFirstText();
+        bench::pressKey(&view, WXK_F8);
+        const auto start = bench::Clock::now();
+        std::string last;
+        while (bench::msSince(start) < kClips * kClipMs + 20000) {
+            const std::string id = highlighted(view);
+            if (id != last && !id.empty()) {
+                const int k = std::atoi(id.c_str() + 1);
+                if (k >= 1 && k <= kClips && seenAt[static_cast<size_t>(k)] < 0)
+                    seenAt[static_cast<size_t>(k)] = bench::msSince(start);
+                if (k == kClips / 2) memory = bench::familyMemory();
+            }
+            last = id;
+            // Listening begins once the key has been handled: until a clip
+            // has been seen, its not listening yet is no end.
+            if (!last.empty() && !form.listening->listening()) break;
+            bench::dispatch();
         }
-        last = id;
-        bench::dispatch();
-    }
+    });
+
+    std::printf("F8 to sound through the reading window (goal 300 ms): %.0f ms pressed as the book opens, %.0f ms "
+                "once the landing is heard, %.0f ms at another paragraph, %.0f ms resumed\n",
+                atOnce, cold, elsewhere, resumed);
     std::vector<double> drift;
     int missed = 0;
     for (int k = 1; k <= kClips; ++k) {
@@ -132,20 +117,15 @@ void body(const std::filesystem::path& home) {
                 "largest %.1f ms, earliest %.1f ms (goal 40 ms)\n",
                 drift.size(), kClips, missed, at(0.5), at(0.95), drift.empty() ? 0.0 : drift.back(),
                 drift.empty() ? 0.0 : drift.front());
-
-    const bench::FamilyMemory memory = bench::familyMemory();
     std::string children;
     for (const std::string& name : memory.children) children += (children.empty() ? "" : ", ") + name;
     std::printf("memory while narrating: %.0f MiB in all, %.0f MiB the program itself (%s)\n", memory.totalMiB,
                 memory.ownMiB, children.c_str());
-    narration.closeBook();
-    frame->Destroy();
-    bench::dispatch();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     fixture::useSilentAudioOutput();
-    return bench::run(argc, argv, body);
+    return bench::run(argc, argv, run);
 }

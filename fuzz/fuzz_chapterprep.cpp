@@ -1,15 +1,13 @@
 // The chapter preparation on arbitrary chapter bytes: the rewrite in memory,
 // then the preparation of a book whose one chapter holds the bytes. The
 // first part of the input (up to the file separator) is the chapter's href
-// as the package names it. No engine speaks: formulas get the book's words.
+// as the package names it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "epub/chapterprep.h"
-#include "epub/formulas.h"
-#include "epub/mathspeech.h"
 #include "fuzz_common.h"
 #include "platform/fileio.h"
 #include "platform/fileurl.h"
@@ -69,15 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string chapterHref = "Text/chapter1.xhtml";
     fuzzsupport::writeFile(chapterprep::chapterFilePath(package, chapterHref), chapter);
     chapterprep::TextEncoding last = chapterprep::TextEncoding::Ansi;
-    // Without an engine: the labels are the formulas target's.
-    mathspeech::Engine noEngine{std::string()};
-    const chapterprep::Preparation done = chapterprep::setUTF8(package, {chapterHref}, last, noEngine);
+    const chapterprep::Preparation done = chapterprep::setUTF8(package, {chapterHref}, last);
     check(done.prepared && done.failures.empty());
     check(last == encoding);
     const std::string folderLink =
         chapterprep::linkText(fileurl::fileUrlFromPath(chapterprep::chapterFolder(package, chapterHref)));
     check(fileio::readWholeFile(chapterprep::chapterFilePath(package, chapterHref)) ==
-          formulas::labelFormulas(chapterprep::prepareChapter(chapter, folderLink), {}).bytes);
-    check(!chapterprep::setUTF8(package, {chapterHref}, last, noEngine).prepared);
+          chapterprep::prepareChapter(chapter, folderLink));
+    check(!chapterprep::setUTF8(package, {chapterHref}, last).prepared);
     return 0;
 }

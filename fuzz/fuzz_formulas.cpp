@@ -1,6 +1,7 @@
 // The formulas of any chapter bytes found and labelled, with a speaker that
 // answers, cannot read (a third of the formulas, always the same) or is
-// missing.
+// missing; what they were given written for the program and read back; the
+// same bytes read as such an answer.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,13 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     for (const formulas::Speaker& s : {speaker, formulas::Speaker()}) {
         const formulas::Labelled labelled = formulas::labelFormulas(chapter, s);
-        check(labelled.labelled <= labelled.formulas);
+        check(labelled.labelled <= static_cast<int>(labelled.given.size()));
+        check(formulas::givenFromJson(formulas::givenToJson(labelled.given)) == labelled.given);
         check(labelled.bytes.size() >= chapter.size());
         check((labelled.labelled == 0) == (labelled.bytes == chapter));
         // Labels go only where none stood: a second pass adds nothing.
         const formulas::Labelled again = formulas::labelFormulas(labelled.bytes, s);
         check(again.labelled == 0 && again.bytes == labelled.bytes);
     }
+    formulas::givenFromJson(chapter);
     for (const formulas::Formula& f : formulas::findFormulas(chapter)) {
         check(f.start < f.startTagEnd && f.startTagEnd < f.end && f.end <= chapter.size());
         check(chapter[f.startTagEnd] == '>');

@@ -1,5 +1,5 @@
-// The reader of the place where reading aloud stopped, on arbitrary
-// readaloud.bin bytes, from memory and from a book folder. The first byte is
+// The reader of the place where listening stopped, on arbitrary
+// listening.bin bytes, from memory and from a book folder. The first byte is
 // the spine's length.
 #include <cstddef>
 #include <cstdint>
@@ -23,17 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Result decoding = speech::decodeListeningPlace(bytes, decoded);
     check(decoding || decoding.kind == ResultKind::NotAListeningPlace);
     if (decoding) {
-        check(bytes.size() >= speech::kListeningPlaceFileSize);
-        check(speech::encodeListeningPlace(decoded) == bytes.substr(0, speech::kListeningPlaceFileSize));
+        check(decoded.spine >= 0 && decoded.element >= 0 && decoded.character >= 0);
+        // What was read writes a file that reads the same, never longer.
+        const std::string again = speech::encodeListeningPlace(decoded);
+        check(again.size() <= bytes.size());
+        speech::ListeningPlace reread;
+        check(speech::decodeListeningPlace(again, reread) && reread == decoded);
     }
 
     const auto book = fuzzsupport::scratchFolder() / "book.epub";
     const std::string folder = book.string();
     fuzzsupport::writeFile(speech::listeningPlacePath(folder), bytes);
     speech::ListeningPlace read;
-    if (speech::readListeningPlace(folder, spineCount, read)) {
-        check(decoding && read == decoded);
-        check(read.spine >= 0 && read.spine < spineCount && read.element >= 0 && read.character >= 0);
-    }
+    const Result reading = speech::readListeningPlace(folder, spineCount, read);
+    check(bool(reading) == (decoding && decoded.spine < spineCount));
+    if (reading) check(read == decoded);
     return 0;
 }

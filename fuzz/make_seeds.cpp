@@ -17,7 +17,6 @@
 #include "shell/settings.h"
 #include "search/bookmarks.h"
 #include "search/highlights.h"
-#include "speech/narrationplace.h"
 #include "search/notes.h"
 #include "speech/listeningplace.h"
 #include "viewer/pagecache.h"
@@ -268,10 +267,11 @@ void readingPositionSeeds() {
     seed("readingposition", "middle", '\x05' + readingposition::encodeReadingPosition({12345, 3}));
     seed("readingposition", "unreadable-offset", '\x02' + readingposition::encodeReadingPosition({-1, 1}));
     seed("readingposition", "beyond-spine", '\x02' + readingposition::encodeReadingPosition({10, 7}));
-    seed("listeningplace", "start", '\x05' + speech::encodeListeningPlace({0, 0, 0}));
-    seed("listeningplace", "middle", '\x05' + speech::encodeListeningPlace({3, 120, 48}));
-    seed("listeningplace", "beyond-spine", '\x02' + speech::encodeListeningPlace({4, 1, 1}));
-    seed("listeningplace", "cut", '\x05' + speech::encodeListeningPlace({1, 2, 3}).substr(0, 13));
+    seed("listeningplace", "start", '\x05' + speech::encodeListeningPlace({0, 0, 0, ""}));
+    seed("listeningplace", "middle", '\x05' + speech::encodeListeningPlace({3, 120, 48, ""}));
+    seed("listeningplace", "recorded-voice", '\x05' + speech::encodeListeningPlace({3, 120, 0, "frase-121"}));
+    seed("listeningplace", "beyond-spine", '\x02' + speech::encodeListeningPlace({4, 1, 1, ""}));
+    seed("listeningplace", "cut", '\x05' + speech::encodeListeningPlace({1, 2, 3, "p7"}).substr(0, 23));
 }
 
 void pageSeeds() {
@@ -315,8 +315,6 @@ void overlaySeeds() {
         "</table><span id=\"pg\">2</span><p id=\"p\">Fine.</p></body></html>";
     seed("overlay", "chapter", join({pkg, smil, chapter}));
     seed("overlay", "no-chapter", join({pkg, smil}));
-    seed("narrationplace", "start", narrationplace::encodeNarrationPlace({0, 0, ""}));
-    seed("narrationplace", "middle", narrationplace::encodeNarrationPlace({3, 120, "frase-121"}));
 }
 
 void settingsSeeds() {

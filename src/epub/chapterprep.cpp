@@ -1,14 +1,11 @@
 #include "epub/chapterprep.h"
 
-#include "epub/formulas.h"
-#include "epub/mathspeech.h"
 #include "platform/errortext.h"
 #include "platform/fileio.h"
 #include "platform/fileurl.h"
 #include "platform/textconv.h"
 
 #include <filesystem>
-#include <map>
 
 namespace chapterprep {
 namespace {
@@ -112,30 +109,13 @@ std::vector<std::string> hrefsInsideBook(std::string_view bookFolder, std::strin
 }
 
 Preparation setUTF8(std::string_view packageFolder, const std::vector<std::string>& spineHrefs,
-                    TextEncoding& lastReadEncoding, mathspeech::Engine& engine) {
+                    TextEncoding& lastReadEncoding) {
     Preparation result;
     const std::filesystem::path marker =
         fileio::toPath(std::string(packageFolder) + std::string(kMarkerFileName));
-    const std::filesystem::path formulasMarker =
-        fileio::toPath(std::string(packageFolder) + std::string(kFormulasMarkerFileName));
     std::error_code ec;
-    const bool textDone = std::filesystem::exists(marker, ec);
-    const bool formulasDone = std::filesystem::exists(formulasMarker, ec);
-    if (textDone && formulasDone) return result;
+    if (std::filesystem::exists(marker, ec)) return result;
 
-    bool engineMissed = false;
-    // A book says the same small formulas (x, n, x squared) again and again:
-    // each is spoken once.
-    std::map<std::string, std::optional<std::string>, std::less<>> spoken;
-    const formulas::Speaker speaker = [&](std::string_view mathml) -> std::optional<std::string> {
-        if (!engine.available()) {
-            engineMissed = true;
-            return std::string();
-        }
-        const auto known = spoken.find(mathml);
-        if (known != spoken.end()) return known->second;
-        return spoken.emplace(std::string(mathml), engine.speak(mathml)).first->second;
-    };
     for (const std::string& href : spineHrefs) {
         const std::filesystem::path file = fileio::toPath(chapterFilePath(packageFolder, href));
         std::string bytes;
@@ -148,18 +128,9 @@ Preparation setUTF8(std::string_view packageFolder, const std::vector<std::strin
             continue;
         }
         try {
-            std::string prepared = bytes;
-            if (!textDone) {
-                const std::string link =
-                    linkText(fileurl::fileUrlFromPath(chapterFolder(packageFolder, href)));
-                prepared = prepareChapter(bytes, link, &lastReadEncoding);
-            }
-            if (!formulasDone) {
-                formulas::Labelled labelled = formulas::labelFormulas(prepared, speaker);
-                result.formulasLabelled += labelled.labelled;
-                if (labelled.labelled > 0) prepared = std::move(labelled.bytes);
-            }
-            if (prepared == bytes && textDone) continue;
+            const std::string link =
+                linkText(fileurl::fileUrlFromPath(chapterFolder(packageFolder, href)));
+            const std::string prepared = prepareChapter(bytes, link, &lastReadEncoding);
             fileio::AtomicFile replacement(file);
             replacement.write(prepared);
             replacement.commitWithoutSync();
@@ -171,19 +142,12 @@ Preparation setUTF8(std::string_view packageFolder, const std::vector<std::strin
     // per chapter would make the first opening of a long book slow.
     fileio::syncFileSystem(fileio::toPath(std::string(packageFolder)));
     try {
-        if (!textDone) fileio::writeWholeFileAtomic(marker, byteOrderMark(lastReadEncoding));
-        if (!formulasDone && !engineMissed) fileio::writeWholeFileAtomic(formulasMarker, "");
+        fileio::writeWholeFileAtomic(marker, byteOrderMark(lastReadEncoding));
     } catch (const fileio::FileError& e) {
         result.failures.push_back(e.what());
     }
-    result.prepared = !textDone;
+    result.prepared = true;
     return result;
-}
-
-Preparation setUTF8(std::string_view packageFolder, const std::vector<std::string>& spineHrefs,
-                    TextEncoding& lastReadEncoding) {
-    mathspeech::Engine engine{mathspeech::Engine::InHelper{}};
-    return setUTF8(packageFolder, spineHrefs, lastReadEncoding, engine);
 }
 
 }  // namespace chapterprep

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-namespace mathspeech { class Engine; }
-
 namespace chapterprep {
 
 // How a text file is stored: a byte-order mark selects UTF-8 or UTF-16; with
@@ -22,8 +20,6 @@ inline constexpr std::string_view kStyleSheetFileName = "ravelund.css";
 inline constexpr std::string_view kLinkStart = "<link href=\"";
 inline constexpr std::string_view kLinkEnd = "\" rel=\"stylesheet\" type=\"text/css\"/>";
 inline constexpr std::string_view kMarkerFileName = "charset.ok";
-// Records that the book's formulas have their spoken words (formulas.h).
-inline constexpr std::string_view kFormulasMarkerFileName = "formulas.ok";
 
 // The encoding a file's first bytes announce.
 TextEncoding detectEncoding(std::string_view bytes);
@@ -59,7 +55,6 @@ std::vector<std::string> hrefsInsideBook(std::string_view bookFolder, std::strin
 
 struct Preparation {
     bool prepared = false;  // false when the marker file said it was done before
-    int formulasLabelled = 0;  // formulas given their spoken words in this call
     // The error text of each file that could not be read or written (a
     // missing chapter is none): the chapters, in spine order, left as they
     // were; then the marker file.
@@ -76,17 +71,6 @@ struct Preparation {
 // cannot be read or written does not stop the others, and the marker is
 // created all the same: preparing again would insert the texts a second time
 // into every chapter already prepared.
-//
-// In the same pass, unless the formulas marker exists, every formula without
-// a label of the book's gets its spoken words from the engine as its
-// aria-label (formulas::labelFormulas; books prepared before formulas were
-// spoken get them at their next opening). The formulas marker is created
-// unless a formula met an engine that is not available, so that a later
-// opening with the engine in place gives the others their words. The
-// engine starts only for the first formula that needs it.
-Preparation setUTF8(std::string_view packageFolder, const std::vector<std::string>& spineHrefs,
-                    TextEncoding& lastReadEncoding, mathspeech::Engine& engine);
-// The same with the engine beside the program, run by its helper program.
 Preparation setUTF8(std::string_view packageFolder, const std::vector<std::string>& spineHrefs,
                     TextEncoding& lastReadEncoding);
 

@@ -2,6 +2,9 @@
 
 #include "epub/chapterprep.h"
 #include "epub/xmlscanner.h"
+#include "platform/errortext.h"
+#include "platform/fileio.h"
+#include "platform/json.h"
 #include "platform/textconv.h"
 
 namespace formulas {
@@ -138,12 +141,21 @@ void scanParts(std::string_view markup, Visit visit) {
         if (!visit(parser)) return;
 }
 
+// A formula's text with no white space at all: the same however the
+// document shown lays its tokens out.
+std::string compactText(std::string_view mathml) {
+    std::string text;
+    for (const char c : tokenText(mathml))
+        if (!epub::isXmlSpace(c)) text += c;
+    return text;
+}
+
 Labelled labelText(std::string_view text, const Speaker& speaker) {
     Labelled result;
     const std::vector<Formula> found = findFormulas(text);
-    result.formulas = static_cast<int>(found.size());
     size_t copied = 0;
     for (const Formula& formula : found) {
+        Given& given = result.given.emplace_back(Given{{}, compactText(formula.mathml)});
         // A label of the book's own is the formula's accessible name already,
         // and a second one would make the chapter ill-formed: the name
         // anywhere in the start tag counts, however the tag reads.
@@ -154,6 +166,7 @@ Labelled labelText(std::string_view text, const Speaker& speaker) {
             words = spoken ? *spoken : tokenText(formula.mathml);
         }
         if (words.empty()) continue;
+        given.words = words;
         // Before the ">" or "/>" that closes the start tag.
         size_t insertAt = formula.startTagEnd;
         if (insertAt > formula.start && text[insertAt - 1] == '/') --insertAt;
@@ -250,7 +263,10 @@ Labelled labelFormulas(std::string_view fileBytes, const Speaker& speaker) {
     // the same (a lone surrogate) is left as it is.
     const bool faithful = text::utf8ToUtf16(utf8) == units;
     Labelled result = labelText(utf8, faithful ? speaker : Speaker());
-    if (!faithful) result.labelled = 0;
+    if (!faithful) {
+        result.labelled = 0;
+        for (Given& given : result.given) given.words.clear();
+    }
     if (result.labelled == 0) {
         result.bytes = std::string(fileBytes);
         return result;
@@ -259,6 +275,38 @@ Labelled labelFormulas(std::string_view fileBytes, const Speaker& speaker) {
     // A stray last byte is no code unit; it is kept, not dropped.
     if (body.size() % 2 != 0) result.bytes.push_back(body.back());
     return result;
+}
+
+std::vector<Given> labelChapterFile(const std::filesystem::path& file, const Speaker& speaker) {
+    std::string bytes;
+    const Result read = fileio::tryReadWholeFile(file, bytes);
+    if (read.kind == ResultKind::Missing) return {};
+    if (!read) throw fileio::FileError(failureMessage(read).text);
+    Labelled labelled = labelFormulas(bytes, speaker);
+    if (labelled.labelled > 0) fileio::writeWholeFileAtomic(file, labelled.bytes);
+    return std::move(labelled.given);
+}
+
+std::string givenToJson(const std::vector<Given>& given) {
+    std::string out = "[";
+    for (const Given& formula : given) {
+        if (out.size() > 1) out += ',';
+        out += "[" + json::quote(formula.words) + "," + json::quote(formula.text) + "]";
+    }
+    return out + "]";
+}
+
+std::optional<std::vector<Given>> givenFromJson(std::string_view text) {
+    const std::optional<json::Value> value = json::parse(text);
+    if (!value || value->kind != json::Value::Kind::Array) return std::nullopt;
+    std::vector<Given> given;
+    for (const json::Value& item : value->items) {
+        if (item.kind != json::Value::Kind::Array || item.items.size() != 2 ||
+            item.items[0].kind != json::Value::Kind::String || item.items[1].kind != json::Value::Kind::String)
+            return std::nullopt;
+        given.push_back(Given{item.items[0].string, item.items[1].string});
+    }
+    return given;
 }
 
 }  // namespace formulas

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,10 +41,19 @@ std::string tokenText(std::string_view mathml);
 // cannot read it, an empty text when there is no engine to ask.
 using Speaker = std::function<std::optional<std::string>(std::string_view mathml)>;
 
+// What labelFormulas gave a formula of a chapter: its words (empty when it
+// got none: it has a label of the book's, or nothing can be said of it) and
+// its text without white space, by which the document shown knows it.
+struct Given {
+    std::string words;
+    std::string text;
+    friend bool operator==(const Given&, const Given&) = default;
+};
+
 struct Labelled {
-    std::string bytes;  // the chapter with its labels
-    int formulas = 0;   // formulas found
-    int labelled = 0;   // labels added
+    std::string bytes;        // the chapter with its labels
+    int labelled = 0;         // labels added
+    std::vector<Given> given;  // one for each formula found, in order
 };
 
 // A chapter file's bytes (with its byte-order mark, in its own encoding)
@@ -52,5 +62,17 @@ struct Labelled {
 // its token text. Without a speaker only the book's alttext is used. The
 // file keeps its encoding and mark. Never throws on malformed input.
 Labelled labelFormulas(std::string_view fileBytes, const Speaker& speaker);
+
+// The formulas of a chapter file given their words by labelFormulas, the
+// file replaced atomically when any got a label; what each was given. A
+// missing file gives nothing. Throws fileio::FileError when the file cannot
+// be read or written, and whatever the speaker throws, the file then left
+// as it was.
+std::vector<Given> labelChapterFile(const std::filesystem::path& file, const Speaker& speaker);
+
+// The formulas of a chapter as labelChapterFile gives them, as one JSON text
+// ([[words, text], ...]) and back; nothing back from a text that is not one.
+std::string givenToJson(const std::vector<Given>& given);
+std::optional<std::vector<Given>> givenFromJson(std::string_view json);
 
 }  // namespace formulas

@@ -3,12 +3,14 @@
 #include "platform/fileio.h"
 #include "platform/json.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include <jsc/jsc.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,17 +81,51 @@ Engine::~Engine() {
     if (toHelper_ >= 0) ::close(toHelper_);
     if (fromHelper_) std::fclose(static_cast<FILE*>(fromHelper_));
     if (helperPid_ > 0) {
+        // Its input closed, the helper ends after the formula it is
+        // speaking; one still loading the engine, given a little while, is
+        // stopped.
         int status = 0;
-        ::waitpid(helperPid_, &status, 0);
+        for (int waited = 0; ::waitpid(helperPid_, &status, WNOHANG) == 0; ++waited) {
+            if (waited == 200) {
+                ::kill(helperPid_, SIGKILL);
+                ::waitpid(helperPid_, &status, 0);
+                break;
+            }
+            ::usleep(10000);
+        }
     }
 }
 
-std::optional<std::string> Engine::ask(std::string_view method, const std::string& argument) {
-    if (!fromHelper_) return std::nullopt;
-    const std::string request = "[" + json::quote(method) + "," + argument + "]\n";
+bool Engine::request(std::string_view method, const std::string& argument) {
+    if (!fromHelper_) return false;
+    const std::string line = "[" + json::quote(method) + "," + argument + "]\n";
     // A helper gone makes the write fail, not the program end.
     std::signal(SIGPIPE, SIG_IGN);
-    if (::write(toHelper_, request.data(), request.size()) != static_cast<ssize_t>(request.size())) return std::nullopt;
+    for (size_t written = 0; written < line.size();) {
+        const ssize_t n = ::write(toHelper_, line.data() + written, line.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::string> Engine::ask(std::string_view method, const std::string& argument) {
+    if (!request(method, argument)) return std::nullopt;
+    return answer();
+}
+
+bool Engine::requestChapterWords(const std::string& chapterFile) {
+    // The helper loads the engine for its first request, not before: the
+    // program does not wait for it.
+    if (helper_.empty() || (!fromHelper_ && !startHelper())) return false;
+    return request("label", json::quote(chapterFile));
+}
+
+int Engine::answerSource() const { return fromHelper_ ? ::fileno(static_cast<FILE*>(fromHelper_)) : -1; }
+
+std::optional<std::string> Engine::answer() {
+    if (!fromHelper_) return std::nullopt;
     char* line = nullptr;
     size_t capacity = 0;
     const ssize_t length = ::getline(&line, &capacity, static_cast<FILE*>(fromHelper_));
@@ -101,41 +137,45 @@ std::optional<std::string> Engine::ask(std::string_view method, const std::strin
 
 bool Engine::available() { return load(); }
 
+bool Engine::startHelper() {
+    // Not inherited by the program's other processes: the helper must see
+    // its input end when this engine closes it.
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return false;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    // The helper runs the engine lying beside this program.
+    std::string folder = programFolder();
+    char* argv[] = {helper_.data(), folder.data(), nullptr};
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, helper_.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    if (failed) {
+        ::close(in[1]);
+        ::close(out[0]);
+        return false;
+    }
+    helperPid_ = pid;
+    toHelper_ = in[1];
+    fromHelper_ = ::fdopen(out[0], "r");
+    return fromHelper_ != nullptr;
+}
+
 bool Engine::load() {
     if (tried_) return ready_;
     tried_ = true;
     std::error_code ec;
     if (!helper_.empty()) {
-        int in[2], out[2];
-        if (::pipe(in) != 0) return false;
-        if (::pipe(out) != 0) {
-            ::close(in[0]);
-            ::close(in[1]);
-            return false;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        // The helper runs the engine lying beside this program.
-        std::string folder = programFolder();
-        char* argv[] = {helper_.data(), folder.data(), nullptr};
-        pid_t pid = -1;
-        const int failed = posix_spawn(&pid, helper_.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        if (failed) {
-            ::close(in[1]);
-            ::close(out[0]);
-            return false;
-        }
-        helperPid_ = pid;
-        toHelper_ = in[1];
-        fromHelper_ = ::fdopen(out[0], "r");
-        ready_ = fromHelper_ && ask("available", "null") == "true";
+        ready_ = (fromHelper_ || startHelper()) && ask("available", "null") == "true";
         return ready_;
     }
     if (folder_.empty() || !std::filesystem::is_regular_file(fileio::toPath(folder_) / "sre.js", ec)) return false;

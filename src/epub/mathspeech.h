@@ -57,14 +57,31 @@ public:
     std::optional<std::string> walk(std::string_view mathml);
     std::optional<std::string> step(Step direction);
 
+    // The words of every formula of a chapter file, written into it
+    // (formulas::labelChapterFile, with the words of formulas met before
+    // remembered), asked of the helper without waiting: its answer, once
+    // answerSource() can be read, is given by answer(); one request at a
+    // time. False when the helper is not available. Destroying the engine
+    // meanwhile stops the helper after the formula it is speaking, the file
+    // left as it was.
+    bool requestChapterWords(const std::string& chapterFile);
+    // The helper's output, to be watched for the answer; -1 without a helper.
+    int answerSource() const;
+    // The answer to the last request: the formulas of the file, as
+    // formulas::givenToJson writes them; nothing when the helper failed.
+    std::optional<std::string> answer();
+
 private:
     bool load();
+    // Starts the helper program, its input and output piped to this.
+    bool startHelper();
     // Calls a method of the engine's object with one argument (already a
     // JavaScript literal); its text answer.
     std::optional<std::string> call(std::string_view method, const std::string& argument);
 
     // One request to the helper and its answer.
     std::optional<std::string> ask(std::string_view method, const std::string& argument);
+    bool request(std::string_view method, const std::string& argument);
 
     std::string folder_;
     std::string helper_;     // the helper program, when the engine runs there

@@ -14,8 +14,7 @@ const char* what(ResultKind kind) {
     case ResultKind::NotAReadingPosition: return "not a reading position file";
     case ResultKind::NoSuchChapter: return "the reading position names a chapter the book does not have";
     case ResultKind::NotAPageFile: return "not a file of remembered pages";
-    case ResultKind::NotANarrationPlace: return "not a file of the recorded voice's place";
-    case ResultKind::NotAListeningPlace: return "not a file of the place where reading aloud stopped";
+    case ResultKind::NotAListeningPlace: return "not a file of the place where listening stopped";
     case ResultKind::NotAZip: return "not a ZIP archive";
     case ResultKind::Damaged: return "damaged ZIP archive";
     case ResultKind::SplitArchive: return "part of a split ZIP archive";

@@ -22,8 +22,7 @@ enum class ResultKind {
     NotAReadingPosition,  // the header differs, or the file is too short to hold a position
     NoSuchChapter,        // a reading position names a chapter the book does not have
     NotAPageFile,         // remembered pages: wrong header, cut short, trailing bytes or sizes beyond sense
-    NotANarrationPlace,   // where the recorded voice stopped: wrong header, cut short, trailing bytes
-    NotAListeningPlace,   // where reading aloud stopped: wrong header, or too short to hold the place
+    NotAListeningPlace,   // where listening stopped: wrong header, cut short, trailing bytes, a negative index
     // Archives
     NotAZip,            // no end-of-central-directory record, or an empty file
     Damaged,            // looks like a ZIP archive, but its directory is inconsistent

@@ -153,8 +153,7 @@ void HighlightCommands::goToAdjacent(bool forward) {
     }
     const highlights::THighlight& h = book_.list().Get(*found);
     if (inChapter && h.spIndex == spine && markedChapter_ == spine) {
-        link_.showBook();
-        view.landOnHighlight(h.startElement, h.startCharacter);
+        link_.landHere({h.spIndex, h.startElement, h.startCharacter});
         return;
     }
     link_.jumpTo({h.spIndex, h.startElement, h.startCharacter});

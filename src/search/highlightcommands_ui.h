@@ -46,9 +46,11 @@ struct ReadingWindowLink {
     // reached from it).
     std::function<int()> chapter;
     std::function<bool()> chapterShown;
-    // The chapter shown in place of the table of contents, the focus in the
-    // document: before the reader lands on a highlight of the chapter shown.
-    std::function<void()> showBook;
+    // The reader landed on a highlight of the document shown, as every
+    // landing without a load is (the chapter shown in place of the table
+    // of contents, the focus in the document, reading aloud going on from
+    // there): with HtmlView::landOnHighlight.
+    std::function<void(const HighlightPlace&)> landHere;
     // After a dialog or a message: the focus back where reading goes on.
     std::function<void()> backFromDialog;
     // The reading window's usual jump, which "Torna indietro" comes back

@@ -17,6 +17,7 @@
 #include "shell/optionform_ui.h"
 #include "shell/showcommandform_ui.h"
 #include "viewer/appearanceform_ui.h"
+#include "speech/voiceform_ui.h"
 #include "viewer/findtextform_ui.h"
 #include "viewer/pageform_ui.h"
 #include "viewer/printpageform_ui.h"
@@ -38,6 +39,7 @@ ProgramWindows::ProgramWindows(const std::string& commandLineFile) {
     noteForm = new TnoteForm(ShowBookForm, *this);
     noteTextForm = new TnoteTextForm(ShowBookForm);
     appearanceForm = new TappearanceForm(ShowBookForm);
+    voiceForm = new TVoiceForm(ShowBookForm);
     highlightForm = new ThighlightForm(ShowBookForm, *this);
     highlightEditForm = new ThighlightEditForm(ShowBookForm);
     for (wxWindow* dialog : std::initializer_list<wxWindow*>{OptionForm, bookmarkForm, ModifyTextForm, FindText1,

@@ -21,6 +21,7 @@ class TprintPageForm;
 class TnoteForm;
 class TnoteTextForm;
 class TappearanceForm;
+class TVoiceForm;
 class ThighlightForm;
 class ThighlightEditForm;
 
@@ -50,6 +51,7 @@ struct ProgramWindows {
     TnoteForm* noteForm = nullptr;
     TnoteTextForm* noteTextForm = nullptr;
     TappearanceForm* appearanceForm = nullptr;
+    TVoiceForm* voiceForm = nullptr;
     ThighlightForm* highlightForm = nullptr;
     ThighlightEditForm* highlightEditForm = nullptr;
 };

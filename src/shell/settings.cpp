@@ -249,6 +249,9 @@ VoiceSettings readVoiceSettings(const IniFile& ini) {
     if (rate >= kSlowestRate && rate <= kFastestRate) s.rate = rate;
     s.readPageNumbers = readSwitch(ini, kVoiceSection, "pagenumbers", s.readPageNumbers);
     s.readNotes = readSwitch(ini, kVoiceSection, "notes", s.readNotes);
+    s.useRecordedVoice = readSwitch(ini, kVoiceSection, "recordedvoice", s.useRecordedVoice);
+    const int speed = ini.ReadInteger(kVoiceSection, "recordedspeed", s.recordedSpeed);
+    if (speed >= kSlowestRecordedSpeed && speed <= kFastestRecordedSpeed) s.recordedSpeed = speed;
     return s;
 }
 
@@ -257,6 +260,8 @@ void writeVoiceSettings(IniFile& ini, const VoiceSettings& settings) {
     ini.WriteInteger(kVoiceSection, "rate", settings.rate);
     ini.WriteInteger(kVoiceSection, "pagenumbers", settings.readPageNumbers ? 1 : 0);
     ini.WriteInteger(kVoiceSection, "notes", settings.readNotes ? 1 : 0);
+    ini.WriteInteger(kVoiceSection, "recordedvoice", settings.useRecordedVoice ? 1 : 0);
+    ini.WriteInteger(kVoiceSection, "recordedspeed", settings.recordedSpeed);
 }
 
 void writeAppearance(IniFile& ini, ColourScheme color, const TextAppearance& a) {

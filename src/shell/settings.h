@@ -106,11 +106,17 @@ constexpr const char* kVoiceSection = "READALOUD";
 constexpr int kSlowestRate = -100;
 constexpr int kFastestRate = 100;
 
+// The speed of a book's recorded voice, in percent of its own.
+constexpr int kSlowestRecordedSpeed = 50;
+constexpr int kFastestRecordedSpeed = 300;
+
 struct VoiceSettings {
     std::string voice;  // a voice of the speech service by its name; empty: the one for the book's language
     int rate = 0;       // kSlowestRate to kFastestRate, 0 the service's own
     bool readPageNumbers = false;
     bool readNotes = false;
+    bool useRecordedVoice = true;  // the book's recorded voice in the chapters that have one
+    int recordedSpeed = 100;       // kSlowestRecordedSpeed to kFastestRecordedSpeed
     friend bool operator==(const VoiceSettings&, const VoiceSettings&) = default;
 };
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "epub/smilclock.h"
+#include "shell/settings.h"
 
 typedef struct _GstElement GstElement;
 typedef struct _GstBus GstBus;
@@ -37,8 +38,8 @@ struct AudioClip {
     std::optional<Nanoseconds> end;  // nothing: to the end of the file
 };
 
-inline constexpr double kSlowestSpeed = 0.5;
-inline constexpr double kFastestSpeed = 3.0;
+inline constexpr double kSlowestSpeed = kSlowestRecordedSpeed / 100.0;
+inline constexpr double kFastestSpeed = kFastestRecordedSpeed / 100.0;
 // "Più veloce" and "Più lento": a quarter more or less, within the bounds.
 double fasterSpeed(double speed);
 double slowerSpeed(double speed);

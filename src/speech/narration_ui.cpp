@@ -1,9 +1,7 @@
 #include "speech/narration_ui.h"
 
 #include <algorithm>
-#include <filesystem>
 
-#include "platform/fileio.h"
 #include "platform/json.h"
 #include "viewer/htmlview_ui.h"
 
@@ -30,28 +28,12 @@ void NarrationController::openBook(const std::string& bookFolder, const std::str
     overlays_ = std::move(overlays);
     chapters_.clear();
     spinePlayed_ = clip_ = -1;
-    kept_.reset();
-    keptCaret_.reset();
     if (!overlays_.overlayOf.empty()) player_.prepare();
-    narrationplace::NarrationPlace place;
-    if (narrationplace::readNarrationPlace(bookFolder_, place) && place.spine < static_cast<int>(spine_.size()))
-        kept_ = place;
-    // The place holds while the caret stays where the book's opening puts it.
-    landingAwaited_ = kept_.has_value();
 }
 
 void NarrationController::closeBook() {
     if (!book_) return;
-    if (state_ == State::Playing && clip_ >= 0 && spinePlayed_ == owner_.chapterShown()) {
-        player_.stop();
-        highlight("");
-        view_.landOnId(chapter(spinePlayed_).ids[static_cast<size_t>(clip_)]);
-        keepPlace();
-    } else if (state_ == State::Paused && caretPlace() != keptCaret_) {
-        // The reader went elsewhere after the pause: reading goes on there.
-        std::error_code ec;
-        std::filesystem::remove(fileio::toPath(narrationplace::narrationPlacePath(bookFolder_)), ec);
-    }
+    if (state_ == State::Playing) pauseOnElement(false);
     player_.stop();
     state_ = State::Idle;
     book_ = false;
@@ -72,12 +54,7 @@ const NarrationController::Chapter& NarrationController::chapter(int spine) {
 
 bool NarrationController::hasRecordedVoice(int spine) { return !failed_ && chapter(spine).overlay.has_value(); }
 
-void NarrationController::toggle() {
-    if (isPlaying()) pause();
-    else start();
-}
-
-void NarrationController::start() {
+void NarrationController::start(const std::optional<ListeningPlace>& from) {
     if (failed_ || isPlaying()) return;
     const int spine = owner_.chapterShown();
     const Chapter& shown = chapter(spine);
@@ -85,28 +62,25 @@ void NarrationController::start() {
         owner_.readOnWithOwnVoice();
         return;
     }
-    const bool caretStayed = keptCaret_ && caretPlace() == keptCaret_;
-    if (state_ == State::Paused && caretStayed && spinePlayed_ == spine) {
-        state_ = State::Playing;
-        keptCaret_.reset();
-        highlight(shown.ids[static_cast<size_t>(clip_)]);
-        player_.resume();
-        return;
-    }
-    if (kept_ && kept_->spine == spine && caretStayed) {
-        int clip = kept_->clip;
-        // A changed overlay: the clip is found again by its element.
-        if (clip >= static_cast<int>(shown.ids.size()) || shown.ids[static_cast<size_t>(clip)] != kept_->element) {
-            const auto found = std::find(shown.ids.begin(), shown.ids.end(), kept_->element);
-            clip = found == shown.ids.end() ? 0 : static_cast<int>(found - shown.ids.begin());
+    if (from && from->spine == spine) {
+        // Paused there: on in the very clip.
+        if (state_ == State::Paused && spinePlayed_ == spine && clip_ >= 0 &&
+            shown.ids[static_cast<size_t>(clip_)] == from->id) {
+            state_ = State::Playing;
+            highlight(from->id);
+            player_.resume();
+            return;
         }
-        playFrom(clip);
-        return;
+        if (const int clip = clipOf(shown, *from); clip >= 0) {
+            playFrom(clip);
+            return;
+        }
     }
     const int fromCaret = view_.firstIdFromCaret(shown.ids);
     if (fromCaret < 0) {
         // Past the last clip of the chapter: the next one.
         spinePlayed_ = spine;
+        clip_ = -1;
         chapterFinished();
         return;
     }
@@ -117,6 +91,7 @@ void NarrationController::playFrom(int clip) {
     const int spine = owner_.chapterShown();
     const Chapter& shown = chapter(spine);
     spinePlayed_ = spine;
+    clip_ = -1;
     const int first = shown.overlay ? overlay::playableFrom(*shown.overlay, clip, skipping_) : -1;
     if (first < 0) {
         chapterFinished();
@@ -132,7 +107,6 @@ void NarrationController::playFrom(int clip) {
     }
     player_.setClips(std::move(clips));
     state_ = State::Playing;
-    keptCaret_.reset();
     clip_ = first;
     player_.play(0);
 }
@@ -155,19 +129,17 @@ void NarrationController::chapterFinished() {
     if (owner_.showChapter(next)) return;
     state_ = State::Idle;
     awaited_ = -1;
+    // The book was heard to its end: the reader is told the line of its
+    // last element, and goes on from there.
+    if (clip_ >= 0 && spinePlayed_ == owner_.chapterShown()) {
+        view_.landOnId(chapter(spinePlayed_).ids[static_cast<size_t>(clip_)]);
+        keepPlace();
+    }
     clip_ = -1;
-    // The book was heard to its end: F8 starts again at the caret.
-    kept_.reset();
-    std::error_code ec;
-    std::filesystem::remove(fileio::toPath(narrationplace::narrationPlacePath(bookFolder_)), ec);
     owner_.bookEnded();
 }
 
 void NarrationController::documentCompleted() {
-    if (landingAwaited_) {
-        landingAwaited_ = false;
-        if (state_ == State::Idle) keptCaret_ = caretPlace();
-    }
     if (state_ != State::WaitingForChapter && state_ != State::Playing) return;
     const int spine = owner_.chapterShown();
     const Chapter& shown = chapter(spine);
@@ -192,6 +164,7 @@ void NarrationController::documentCompleted() {
     if (landed < 0) {
         player_.stop();
         spinePlayed_ = spine;
+        clip_ = -1;
         chapterFinished();
         return;
     }
@@ -211,20 +184,39 @@ void NarrationController::pause() {
         state_ = State::Idle;
         return;
     }
-    if (state_ != State::Playing) return;
+    if (state_ == State::Playing) pauseOnElement(true);
+}
+
+void NarrationController::stopForDialog() {
+    if (state_ == State::WaitingForChapter) state_ = State::Idle;
+    if (state_ == State::Playing) pauseOnElement(false);
+}
+
+void NarrationController::pauseOnElement(bool tell) {
     player_.pause();
     state_ = State::Paused;
     highlight("");
-    if (clip_ < 0) return;
-    view_.landOnId(chapter(spinePlayed_).ids[static_cast<size_t>(clip_)]);
+    if (clip_ < 0 || spinePlayed_ != owner_.chapterShown()) return;
+    const std::string& id = chapter(spinePlayed_).ids[static_cast<size_t>(clip_)];
+    if (tell)
+        view_.landOnId(id);
+    else
+        view_.putCaretOn(id);
     keepPlace();
-    keptCaret_ = caretPlace();
 }
 
 void NarrationController::keepPlace() {
     const std::string& id = chapter(spinePlayed_).ids[static_cast<size_t>(clip_)];
-    kept_ = narrationplace::NarrationPlace{spinePlayed_, clip_, id};
-    narrationplace::writeNarrationPlace(bookFolder_, *kept_);
+    const std::optional<viewer::HtmlView::CaretPlace> caret = view_.caretPlace();
+    owner_.keepPlace(ListeningPlace{spinePlayed_, caret ? std::max(0, caret->element) : 0,
+                                    caret ? std::max(0, caret->character) : 0, id});
+}
+
+int NarrationController::clipOf(const Chapter& shown, const ListeningPlace& place) {
+    const auto found = place.id.empty() ? shown.ids.end() : std::find(shown.ids.begin(), shown.ids.end(), place.id);
+    if (found != shown.ids.end()) return static_cast<int>(found - shown.ids.begin());
+    // A place of the program's own voice, or an element no longer narrated.
+    return view_.firstIdFromCaret(shown.ids, viewer::HtmlView::CaretPlace{place.element, place.character});
 }
 
 void NarrationController::previousClip() {
@@ -267,8 +259,10 @@ void NarrationController::failed(const std::string& reason) {
     failed_ = true;
     state_ = State::Idle;
     highlight("");
+    // The message is shown over the book; the reader comes back to the
+    // element last played, where the program's own voice goes on.
     if (clip_ >= 0 && spinePlayed_ == owner_.chapterShown())
-        view_.landOnId(chapter(spinePlayed_).ids[static_cast<size_t>(clip_)]);
+        view_.putCaretOn(chapter(spinePlayed_).ids[static_cast<size_t>(clip_)]);
     owner_.narrationFailed(failureMessage(reason));
 }
 
@@ -276,12 +270,6 @@ std::string NarrationController::elementPlaying() const {
     if (state_ != State::Playing || clip_ < 0) return {};
     const auto shown = chapters_.find(spinePlayed_);
     return shown == chapters_.end() ? std::string() : shown->second.ids[static_cast<size_t>(clip_)];
-}
-
-std::optional<std::pair<int, int>> NarrationController::caretPlace() {
-    const auto place = view_.caretPlace();
-    if (!place) return std::nullopt;
-    return std::pair{place->element, place->character};
 }
 
 }  // namespace speech

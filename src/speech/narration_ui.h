@@ -4,16 +4,18 @@
 // book's own media:active-class) and is kept in view; the caret and the
 // focus do not move while it plays, so that the screen reader stays quiet.
 //
-// How the reading window uses it:
+// How speech::Listening (speech/listening_ui.h) uses it for the reading
+// window:
 // - openBook when a book is opened, closeBook (before the reading position
 //   is saved) when it is closed;
 // - hasRecordedVoice(spine) tells F8 which voice to use: false for a chapter
 //   without overlay, or whose overlay cannot be played, and for every
 //   chapter after a failure: the program's own voice reads those;
-// - toggle() is F8: it starts (at the clip of the caret's element, or where
-//   the voice was paused or stopped before, if the caret has not been moved
-//   since), pauses (the caret on the element heard last, which the screen
-//   reader then speaks, and the place kept in the book folder), and resumes;
+// - start() is F8: it plays from where listening stopped when given (in the
+//   very clip, when the voice was paused there), else from the clip of the
+//   caret's element; pause() is F8 while playing (the caret on the element
+//   heard last, which the screen reader then speaks, and the place given to
+//   the owner); stopForDialog() pauses without a word;
 // - previousClip/nextClip ("Frase precedente/successiva"), faster/slower
 //   ("Più veloce/Più lento") and escapeStructure ("Esci dalla struttura")
 //   act while it plays;
@@ -21,12 +23,13 @@
 //   a pagina, Vai a pagina stampata, a link, a bookmark, Torna indietro),
 //   also one inside the chapter shown: while the voice plays, it falls
 //   silent until the landing;
-// - documentCompleted() is called from the view's completion handler, after
-//   the landing, for every document shown: a chapter that the narration
-//   asked for (NarrationOwner::showChapter) is played from its first clip,
-//   after a jump the voice goes on from the first clip at or after the
-//   landing, and the chapter playing shown again (a reload for a new zoom)
-//   only gets its highlight back while the voice goes on.
+// - documentCompleted() is called once every document shown has landed
+//   (also after a jump inside the document shown, and after a reload): a
+//   chapter that the narration asked for (NarrationOwner::showChapter) is
+//   played from its first clip, after a jump the voice goes on from the
+//   first clip at or after the landing, and the chapter playing shown again
+//   (a reload for a new zoom) only gets its highlight back while the voice
+//   goes on.
 #pragma once
 
 #include <map>
@@ -36,7 +39,7 @@
 
 #include "epub/package.h"
 #include "speech/clipplayer.h"
-#include "speech/narrationplace.h"
+#include "speech/listeningplace.h"
 #include "speech/overlay.h"
 
 namespace viewer { class HtmlView; }
@@ -62,6 +65,9 @@ public:
     // missing): the whole Italian message, said once; the caret stands on
     // the element last played. The program's own voice takes over.
     virtual void narrationFailed(const std::string& message) = 0;
+    // The voice paused or stopped on the element with this id (the caret
+    // on it, at the place given).
+    virtual void keepPlace(const ListeningPlace& place) = 0;
 };
 
 class NarrationController {
@@ -70,17 +76,20 @@ public:
     ~NarrationController();
 
     // The book opened: its folders, spine hrefs and media overlays
-    // (epub::readMediaOverlays), and the place kept in its folder.
+    // (epub::readMediaOverlays).
     void openBook(const std::string& bookFolder, const std::string& packageFolder,
                   std::vector<std::string> spineHrefs, epub::MediaOverlays overlays);
-    // Stops, keeps the place (and puts the caret on the element heard last,
-    // so that the reading position saved after it is there too).
+    // Stops; while playing, the caret goes on the element heard last without
+    // a word (the reading position saved after it is there too) and the
+    // place to the owner.
     void closeBook();
 
     bool hasRecordedVoice(int spine);
-    void toggle();
-    void start();
+    // Plays the chapter shown, from `from` when given (the clip of its
+    // element, else the first at or after its place), else from the caret.
+    void start(const std::optional<ListeningPlace>& from = std::nullopt);
     void pause();
+    void stopForDialog();
     bool isPlaying() const { return state_ == State::Playing || state_ == State::WaitingForChapter; }
     bool isPaused() const { return state_ == State::Paused; }
 
@@ -118,11 +127,14 @@ private:
     void clipStarted(int playerIndex);
     void chapterFinished();
     void failed(const std::string& reason);
+    // Pauses on the element heard last, the caret on it (the screen reader
+    // told when `tell`), and gives the place to the owner.
+    void pauseOnElement(bool tell);
     void keepPlace();
     void highlight(const std::string& id);
-    // The caret's place as the view gives it, to tell whether the reader
-    // has moved it since.
-    std::optional<std::pair<int, int>> caretPlace();
+    // The clip of the kept place in the chapter shown: by its element's id,
+    // else the first at or after its place; -1 when none.
+    int clipOf(const Chapter& shown, const ListeningPlace& place);
 
     viewer::HtmlView& view_;
     NarrationOwner& owner_;
@@ -139,11 +151,6 @@ private:
     std::vector<int> playable_;         // player index -> clip of the overlay
     int clip_ = -1;                     // the clip heard last, in the overlay
     int awaited_ = -1;                  // WaitingForChapter: the chapter asked for, -1 for a jump
-    std::optional<narrationplace::NarrationPlace> kept_;
-    // Where the caret stood when the place was kept: the place holds only
-    // while the caret stays there.
-    std::optional<std::pair<int, int>> keptCaret_;
-    bool landingAwaited_ = false;       // the book's first landing is to set keptCaret_
 };
 
 }  // namespace speech

@@ -38,22 +38,14 @@ void ReadAloud::applyVoice() {
     voice_->setRate(settings_.rate);
 }
 
-void ReadAloud::openBook(const std::string& bookFolder, const std::string& language, int spineCount) {
+void ReadAloud::openBook(const std::string& language) {
     closeBook();
-    bookFolder_ = bookFolder;
     language_ = language;
-    spine_ = -1;
-    kept_.reset();
-    caretKnown_ = false;
-    ListeningPlace place;
-    if (readListeningPlace(bookFolder_, spineCount, place)) kept_ = place;
-    firstDocument_ = true;
     applyVoice();
 }
 
 void ReadAloud::closeBook() {
-    if (reading()) stop(Tell::Nobody, false);
-    bookFolder_.clear();
+    if (reading()) stop(Tell::Nobody, true);
     sentences_.clear();
     spine_ = -1;
 }
@@ -74,11 +66,6 @@ void ReadAloud::documentShown(int spine) {
     std::optional<PiecePoint> reader, place;
     switch (state_) {
         case State::Idle:
-            // Reading resumes where it stopped only from the place the book
-            // opened at; any other document shown is a jump.
-            caretKnown_ = firstDocument_ && kept_ && kept_->spine == spine;
-            caretWhenKept_ = caretKnown_ ? page_.caretPlace() : std::nullopt;
-            firstDocument_ = false;
             return;
         case State::WaitingChapter:
             if (!loadText(std::nullopt, &reader, &place)) {
@@ -131,28 +118,22 @@ bool ReadAloud::loadText(std::optional<ChapterPlace> place, std::optional<PieceP
     return true;
 }
 
-std::optional<ChapterPlace> ReadAloud::resumablePlace() {
-    if (!kept_ || kept_->spine != spine_ || !caretKnown_) return std::nullopt;
-    if (page_.caretPlace() != caretWhenKept_) return std::nullopt;
-    return ChapterPlace{kept_->element, kept_->character};
-}
-
-void ReadAloud::toggle() {
-    if (reading()) {
-        stop(Tell::ScreenReader, true);
-        return;
-    }
+void ReadAloud::start(std::optional<ChapterPlace> from) {
+    if (reading()) return;
     if (!connect()) {
         owner_.tellUnavailable();
         return;
     }
-    const std::optional<ChapterPlace> resume = resumablePlace();
     std::optional<PiecePoint> reader, place;
-    if (!loadText(resume, &reader, &place)) return;
-    if (resume && place)
+    if (!loadText(from, &reader, &place)) return;
+    if (from && place)
         readFrom(sentenceAt(sentences_, *place));
     else
         readFrom(reader ? sentenceAt(sentences_, *reader) : 0);
+}
+
+void ReadAloud::stop() {
+    if (reading()) stop(Tell::ScreenReader, true);
 }
 
 void ReadAloud::stopForDialog() {
@@ -263,11 +244,8 @@ void ReadAloud::keepPlace(Tell tell, bool moveCaret) {
     const Sentence& sentence = sentences_[std::min(heardSentence(), sentences_.size() - 1)];
     const std::optional<ChapterPlace> place = page_.placeOf(sentence.start);
     if (moveCaret) page_.putCaret(sentence.start, tell == Tell::ScreenReader);
-    caretKnown_ = true;
-    caretWhenKept_ = page_.caretPlace();
     if (!place || spine_ < 0) return;
-    kept_ = ListeningPlace{spine_, place->element, place->character};
-    if (!bookFolder_.empty()) writeListeningPlace(bookFolder_, *kept_);
+    owner_.keepPlace(ListeningPlace{spine_, place->element, place->character, {}});
 }
 
 void ReadAloud::lost() {
@@ -331,6 +309,14 @@ void ReadAloud::applySettings(const VoiceSettings& settings) {
         return;
     }
     restartAt(sentenceAt(sentences_, at));
+}
+
+bool ReadAloud::say(std::string_view message) {
+    if (reading() || !connect()) return false;
+    // Its notifications concern no sentence: message_ does not name it.
+    if (voice_->speak(ssmlMessage(message, "end", 0))) return true;
+    voice_.reset();
+    return false;
 }
 
 std::vector<Voice> ReadAloud::voices() {

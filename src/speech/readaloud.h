@@ -1,13 +1,13 @@
 // Read aloud: the chapter shown read by the program's own voice, sentence by
 // sentence, the sentence being spoken highlighted in the page; on across
-// chapters to the end of the book. The behaviour of the menu "Ascolta" of the
-// reading window, which owns one ReadAloud for the run and calls it:
+// chapters to the end of the book. The menu "Ascolta" of the reading window
+// reaches it through speech::Listening (speech/listening_ui.h), which owns
+// one ReadAloud for the run and calls it:
 //
-//   "Leggi ad alta voce" (F8)   toggle()
+//   "Leggi ad alta voce" (F8)   start(), or stop() while reading
 //   "Frase precedente"          previousSentence()
 //   "Frase successiva"          nextSentence()
 //   "Più veloce", "Più lento"   faster(), slower()
-//   "Impostazioni voce"         editVoiceSettings() (speech/voiceform_ui.h)
 //   a book opened, closed       openBook(), closeBook()
 //   a navigation started        documentLeaving()
 //   a document completed        documentShown(), after the landing, if any
@@ -16,7 +16,8 @@
 //
 // The voice is a SpeechService opened at the first use (and again after it
 // failed); the page is a ReadingPage over the reading window's view
-// (speech/readaloud_ui.h). Everything runs on the main loop.
+// (speech/readaloud_ui.h). Where reading stopped goes to the owner, which
+// keeps it. Everything runs on the main loop.
 #pragma once
 
 #include <memory>
@@ -73,6 +74,9 @@ public:
         // "Più veloce" and "Più lento" changed the settings: to be kept in
         // the settings file.
         virtual void keepVoiceSettings(const VoiceSettings& settings) = 0;
+        // Reading stopped here (the id is empty), the caret where stopping
+        // put it.
+        virtual void keepPlace(const ListeningPlace& place) = 0;
     };
 
     ReadAloud(Owner& owner, ReadingPage& page, ConnectSpeech connect, VoiceSettings settings);
@@ -80,14 +84,11 @@ public:
     ReadAloud(const ReadAloud&) = delete;
     ReadAloud& operator=(const ReadAloud&) = delete;
 
-    // A book opened (its folder, without trailing separator; its language
-    // from its package, empty when it names none; its spine's length): the
-    // place where reading stopped at its last reading is taken from its
-    // folder, and resumed at if the first document shown is that chapter and
-    // the caret stays where the document put it.
-    void openBook(const std::string& bookFolder, const std::string& language, int spineCount);
-    // The book closes: reading stops, its place kept in the book folder; the
-    // caret stays (the window is going).
+    // A book opened, its language from its package (empty when it names none).
+    void openBook(const std::string& language);
+    // The book closes: reading stops, the caret put at the start of the
+    // sentence heard last without telling the screen reader (the reading
+    // position is then saved there), the place given to the owner.
     void closeBook();
 
     // The document shown is about to be replaced by a navigation (a jump,
@@ -103,14 +104,17 @@ public:
     // reading goes on at the same sentence.
     void documentReloaded();
 
-    // "Leggi ad alta voce": reads from the sentence the reader is in (the
-    // caret, or the first text in view), or, when the caret has not moved
-    // since reading stopped, from the sentence heard last. While reading,
-    // stops: the caret at the start of the sentence heard last, the screen
-    // reader told its line, the place kept in the book folder. Without the
-    // voice, the owner tells the reader so and nothing else changes.
-    void toggle();
-    // Stops as toggle() does, without telling the screen reader: a dialog is
+    // "Leggi ad alta voce": reads from the sentence at this place of the
+    // chapter shown (where reading stopped, to resume there), else from the
+    // sentence the reader is in (the caret, or the first text in view).
+    // Without the voice, the owner tells the reader so and nothing else
+    // changes. Nothing while reading.
+    void start(std::optional<ChapterPlace> from = std::nullopt);
+    // "Leggi ad alta voce" while reading: stops, the caret at the start of
+    // the sentence heard last, the screen reader told its line, the place
+    // given to the owner.
+    void stop();
+    // Stops as stop() does, without telling the screen reader: a dialog is
     // about to open. Nothing while not reading.
     void stopForDialog();
     // While reading: the sentence before the one heard, or the one after it
@@ -127,6 +131,9 @@ public:
     void applySettings(const VoiceSettings& settings);
     // The voices offered; none when the voice cannot be reached.
     std::vector<Voice> voices();
+    // Says a short message in the voice while not reading (the book's end
+    // after its recorded voice); false when the voice cannot be reached.
+    bool say(std::string_view message);
 
     bool reading() const { return state_ != State::Idle; }
 
@@ -163,14 +170,13 @@ private:
     void stop(Tell tell, bool moveCaret);
     // The voice silenced and the highlight gone: reading no more.
     void silence();
-    // The sentence heard last kept as the place where reading stopped (in the
-    // book folder too), the caret put at its start if asked.
+    // The sentence heard last given to the owner as the place where reading
+    // stopped, the caret put at its start if asked.
     void keepPlace(Tell tell, bool moveCaret);
     void endOfBook();
     // The voice stopped answering while reading.
     void lost();
     void changeRate(int step);
-    std::optional<ChapterPlace> resumablePlace();
 
     Owner& owner_;
     ReadingPage& page_;
@@ -180,7 +186,6 @@ private:
     std::vector<Voice> offered_;  // by the voice, once asked
 
     State state_ = State::Idle;
-    std::string bookFolder_;
     std::string language_;
     int spine_ = -1;  // the chapter shown
     std::vector<Sentence> sentences_;  // of the document shown, once read
@@ -189,13 +194,6 @@ private:
     std::optional<size_t> shown_;      // the sentence highlighted
     std::optional<int> message_;       // the voice's number for the message given last
     int interruptions_ = 0;            // by the screen reader, since a sentence last began
-
-    // Where reading stopped, and the caret's place then; reading resumes
-    // there while the caret has not moved.
-    std::optional<ListeningPlace> kept_;
-    bool caretKnown_ = false;  // the caret's place when the place was kept is known
-    std::optional<ChapterPlace> caretWhenKept_;
-    bool firstDocument_ = false;  // the book's first document is still to be shown
 };
 
 }  // namespace speech

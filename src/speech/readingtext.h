@@ -36,8 +36,9 @@ struct PagePiece {
     // An image: false when it has no text alternative at all (an empty one
     // marks a picture that only decorates, which is not read).
     bool described = true;
-    // A formula: the book's own words for it (aria-label) and its alttext;
-    // text is the formula's own text.
+    // A formula: its words (the book's, or those the program made for it:
+    // what the screen reader hears too; empty while it has none) and its
+    // alttext; text is the formula's own text.
     std::u16string label, alttext;
 };
 
@@ -90,9 +91,8 @@ struct Sentence {
 // without a word (a row of stars) are left out.
 std::vector<Sentence> sentencesOf(const std::vector<PagePiece>& pieces, const ReadingOptions& options);
 
-// The words a formula is spoken with. Today the book's own (its label, else
-// its alttext), else its text; this is where words made from the formula's
-// MathML will come.
+// The words a formula is spoken with: its words, else its alttext, else its
+// text.
 std::u16string formulaWords(const PagePiece& formula);
 
 // The sentence a reader at this point is in: the first that does not end

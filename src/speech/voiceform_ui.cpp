@@ -11,7 +11,6 @@
 #include "platform/desktop_ui.h"
 #include "platform/listrows_ui.h"
 #include "platform/wxtext.h"
-#include "speech/readaloud.h"
 #include "speech/voices.h"
 
 TVoiceForm::TVoiceForm(wxWindow* parent)
@@ -32,6 +31,7 @@ TVoiceForm::TVoiceForm(wxWindow* parent)
     labelField(rateLabel, SpinEdit1);
     CheckBox1 = new wxCheckBox(this, wxID_ANY, wxS("Leggi i numeri di pagina"));
     CheckBox2 = new wxCheckBox(this, wxID_ANY, wxS("Leggi le note"));
+    CheckBox3 = new wxCheckBox(this, wxID_ANY, wxS("Usa la voce registrata del libro"));
     Button1 = new wxButton(this, wxID_OK, wxS("OK"));
     Button2 = createCancelButton(this);
     Button1->SetDefault();
@@ -49,6 +49,7 @@ TVoiceForm::TVoiceForm(wxWindow* parent)
     column->Add(rate, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
     column->Add(CheckBox1, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
     column->Add(CheckBox2, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    column->Add(CheckBox3, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
     column->Add(buttons, 0, wxEXPAND | wxALL, 10);
     SetSizer(column);
 
@@ -78,6 +79,7 @@ bool TVoiceForm::edit(VoiceSettings& settings, const std::vector<speech::Voice>&
     SpinEdit1->SetValue(settings.rate);
     CheckBox1->SetValue(settings.readPageNumbers);
     CheckBox2->SetValue(settings.readNotes);
+    CheckBox3->SetValue(settings.useRecordedVoice);
     // The dialog opens on the voice chosen, which the screen reader speaks.
     focusRow(ListView1, chosen);
     if (ShowModal() != wxID_OK) return false;
@@ -86,15 +88,16 @@ bool TVoiceForm::edit(VoiceSettings& settings, const std::vector<speech::Voice>&
     settings.rate = SpinEdit1->GetValue();
     settings.readPageNumbers = CheckBox1->GetValue();
     settings.readNotes = CheckBox2->GetValue();
+    settings.useRecordedVoice = CheckBox3->GetValue();
     return true;
 }
 
-void editVoiceSettings(TVoiceForm& form, speech::ReadAloud& reader, const std::string& settingsFile,
-                       const std::string& bookLanguage, ColourScheme colorScheme) {
-    reader.stopForDialog();
-    VoiceSettings settings = reader.settings();
-    if (!form.edit(settings, speech::orderVoices(reader.voices(), bookLanguage), bookLanguage, colorScheme)) return;
+bool editVoiceSettings(TVoiceForm& form, VoiceSettings& settings, const std::vector<speech::Voice>& offered,
+                       const std::string& bookLanguage, ColourScheme colorScheme, const std::string& settingsFile) {
+    VoiceSettings edited = settings;
+    if (!form.edit(edited, speech::orderVoices(offered, bookLanguage), bookLanguage, colorScheme)) return false;
     IniFile ini(settingsFile);
-    writeVoiceSettings(ini, settings);
-    reader.applySettings(settings);
+    writeVoiceSettings(ini, edited);
+    settings = edited;
+    return true;
 }

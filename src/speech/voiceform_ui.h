@@ -1,5 +1,6 @@
-// The dialog "Voce": the voice that reads aloud, its speed, and whether the
-// page numbers and the notes are read too.
+// The dialog "Voce": the voice that reads aloud, its speed, whether the
+// page numbers and the notes are read too, and whether a book's recorded
+// voice is heard where it has one.
 #pragma once
 
 #include <string>
@@ -16,8 +17,6 @@ class wxCheckBox;
 class wxDataViewListCtrl;
 class wxSpinCtrl;
 
-namespace speech { class ReadAloud; }
-
 class TVoiceForm : public wxDialog {
 public:
     explicit TVoiceForm(wxWindow* parent);
@@ -33,6 +32,7 @@ public:
     wxSpinCtrl* SpinEdit1;          // the speed
     wxCheckBox* CheckBox1;          // "Leggi i numeri di pagina"
     wxCheckBox* CheckBox2;          // "Leggi le note"
+    wxCheckBox* CheckBox3;          // "Usa la voce registrata del libro"
     wxButton* Button1;              // "OK"
     wxButton* Button2;              // "Annulla"
 
@@ -40,10 +40,11 @@ private:
     std::vector<speech::Voice> voices_;  // as the rows after the first show them
 };
 
-// "Impostazioni voce" of the reading window: reading stops, the dialog shows
-// the voices the service offers (the book's language first, then Italian;
-// only the book language's own voice when the service cannot be reached),
-// and what the reader confirms is kept in the settings file and read with
-// at once. Throws fileio::FileError when the settings file cannot be written.
-void editVoiceSettings(TVoiceForm& form, speech::ReadAloud& reader, const std::string& settingsFile,
-                       const std::string& bookLanguage, ColourScheme colorScheme);
+// "Impostazioni voce" of the reading window: the dialog over these settings
+// with the voices the service offers (the book's language first, then
+// Italian; only the book language's own voice when none is offered); what
+// the reader confirms is kept in the settings file and given back in
+// settings. Throws fileio::FileError when the settings file cannot be
+// written.
+bool editVoiceSettings(TVoiceForm& form, VoiceSettings& settings, const std::vector<speech::Voice>& offered,
+                       const std::string& bookLanguage, ColourScheme colorScheme, const std::string& settingsFile);

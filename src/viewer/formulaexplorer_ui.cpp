@@ -10,15 +10,16 @@ FormulaExplorer::FormulaExplorer(HtmlView& view) : view_(view) {}
 
 FormulaExplorer::~FormulaExplorer() = default;
 
-bool FormulaExplorer::start() {
+FormulaExplorer::Start FormulaExplorer::start() {
     const std::optional<HtmlView::Formula> formula = view_.formulaAtCaret();
-    if (!formula) return false;
+    if (!formula) return Start::NoFormula;
     if (!engine_) engine_ = std::make_unique<mathspeech::Engine>(mathspeech::Engine::InHelper{});
+    if (!engine_->available()) return Start::NoEngine;
     const std::optional<std::string> words = engine_->walk(formula->mathml);
-    if (!words) return false;
+    if (!words) return Start::Unreadable;
     element_ = formula->element;
     view_.showFormulaPart(element_, *words);
-    return true;
+    return Start::Exploring;
 }
 
 bool FormulaExplorer::handleKey(ViewKey& key) {

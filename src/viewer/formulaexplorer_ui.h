@@ -4,8 +4,8 @@
 // walker names it, and goes back to reading with Esc, on the formula's line.
 //
 // The reading window owns one per view and wires it so:
-// - the command calls start(); when it gives false the window says so
-//   (a message of its own) and nothing else changes;
+// - the command calls start(); when it finds no formula, or no engine, the
+//   window says so (a message of its own) and nothing else changes;
 // - its key handler first offers every key to handleKey(), and does nothing
 //   more with a key that was taken;
 // - a new document calls stop(), the book closed release().
@@ -25,10 +25,12 @@ public:
     ~FormulaExplorer();
 
     // Begins on the whole formula at the caret (HtmlView::formulaAtCaret),
-    // its words spoken. False, nothing changed, when the document has no
-    // formula or the engine is not there; the engine starts with the first
-    // call (a few hundred milliseconds) and lives as long as this.
-    bool start();
+    // its words spoken; nothing changes when the document has no formula,
+    // the engine is not there or cannot read the formula (damaged MathML).
+    // The engine starts with the first call (a few hundred milliseconds) and
+    // lives until release().
+    enum class Start { Exploring, NoFormula, NoEngine, Unreadable };
+    Start start();
     bool exploring() const { return element_ >= 0; }
     // While exploring: Down into the part, Up out to the whole it is part
     // of, Left and Right to the part before and after, each spoken (a step

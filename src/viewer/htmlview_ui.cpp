@@ -723,8 +723,15 @@ int HtmlView::markMatches(std::string_view text) {
     return intAnswer("markMatches", "[" + json::quote(text) + "," + before + "," + middle + "," + after + "]", 0);
 }
 
-int HtmlView::firstIdFromCaret(const std::vector<std::string>& ids) {
-    return intAnswer("firstIdFromCaret", "[" + json::quoteList(ids) + "]", -1);
+int HtmlView::firstIdFromCaret(const std::vector<std::string>& ids, std::optional<CaretPlace> place) {
+    const std::string at =
+        place ? "[" + std::to_string(place->element) + "," + std::to_string(place->character) + "]" : "null";
+    return intAnswer("firstIdFromCaret", "[" + json::quoteList(ids) + "," + at + "]", -1);
+}
+
+bool HtmlView::putCaretOn(std::string_view id) {
+    const std::optional<json::Value> answer = call("caretOnId", "[" + json::quote(id) + "]");
+    return answer && answer->boolean;
 }
 
 HtmlView::Landing HtmlView::goToMatch(int n) {

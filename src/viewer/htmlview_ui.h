@@ -209,10 +209,16 @@ public:
     // On the line of the caret, the page left as it is: where the reader was.
     Landing landAtCaret();
     // Of these ids, in document order, the place of the first whose element
-    // holds the reader's place (the caret; without one, the first text in
-    // view) or begins after it: where reading aloud starts, or goes on after
-    // a jump. -1 when none does, or when unreadable.
-    int firstIdFromCaret(const std::vector<std::string>& ids);
+    // holds the reader's place (the place given; else the caret; without
+    // one, the first text in view) or begins after it: where the recorded
+    // voice starts, or goes on after a jump. -1 when none does, or when
+    // unreadable.
+    int firstIdFromCaret(const std::vector<std::string>& ids, std::optional<CaretPlace> place = std::nullopt);
+    // The caret at the first text of the element with this id (or anchor
+    // name), the focus where it is and the screen reader told nothing: where
+    // a voice stopped before a dialog takes the focus. False when there is
+    // no such element.
+    bool putCaretOn(std::string_view id);
 
     // The reader's highlights. The chapter's text as they are anchored to it
     // (highlights::PageText), with the reader's selection (the caret as an

@@ -22,7 +22,7 @@ void ReaderPlace::openBook() {
 }
 
 Load ReaderPlace::jump(Landing landing) {
-    pending_ = std::move(landing);
+    pending_.emplace(std::move(landing));
     return {currentSpine, outsideDocument_};
 }
 

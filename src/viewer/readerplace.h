@@ -37,8 +37,12 @@ struct ElementAt {  // a place of the history: the element (counted in document 
     int element = -1;
     friend bool operator==(const ElementAt&, const ElementAt&) = default;
 };
+// None: the document is shown as it loads, the screen reader told nothing
+// and the focus left where it is (a chapter listened on into).
+struct Nowhere {};
 inline bool operator==(const FirstText&, const FirstText&) { return true; }
-using Landing = std::variant<FirstText, Fragment, Offset, Match, CaretPlace, ElementAt>;
+inline bool operator==(const Nowhere&, const Nowhere&) { return true; }
+using Landing = std::variant<FirstText, Fragment, Offset, Match, CaretPlace, ElementAt, Nowhere>;
 
 // A link's target in the book written as an href may carry a fragment: the
 // landing on it, else on the first text.

@@ -25,7 +25,9 @@
 #include "shell/showcommandform_ui.h"
 #include "platform/colours_ui.h"
 #include "viewer/appearanceform_ui.h"
+#include "speech/listening_ui.h"
 #include "viewer/findtextform_ui.h"
+#include "viewer/formulaexplorer_ui.h"
 #include "viewer/htmlview_ui.h"
 #include "viewer/pageform_ui.h"
 #include "viewer/printpageform_ui.h"
@@ -60,16 +62,37 @@ void TShowBookForm::Tornaindietro1Click() {
         return;
     }
     showTree(false);
-    if (back->load)
+    if (back->load) {
+        listening->jumpStarted();
         load(*back->load);
-    else
-        landOnElementAt(back->element);
+    } else {
+        landHere(readerplace::ElementAt{back->element});
+    }
+}
+
+void TShowBookForm::Esploraformula1Click() {
+    // A chapter still loading has no formula to point at yet.
+    if (!book || EmbeddedWB1->Busy()) return;
+    // The formula meant is the one of the chapter being read.
+    if (TreeView1->IsShown()) Libro1Click();
+    using Start = viewer::FormulaExplorer::Start;
+    switch (explorer_->start()) {
+        case Start::Exploring: break;
+        case Start::NoFormula: tell(wxS("Nessuna formula in questo capitolo."), MsgIcon::Information); break;
+        case Start::NoEngine:
+            tell(wxS("Non \u00E8 possibile esplorare le formule: il programma che le legge non \u00E8 disponibile."),
+                 MsgIcon::Warning);
+            break;
+        case Start::Unreadable:
+            tell(wxS("Questa formula non si pu\u00F2 esplorare: non \u00E8 scritta in modo corretto."), MsgIcon::Warning);
+            break;
+    }
 }
 
 void TShowBookForm::Esci1Click() { Close(); }
 
 void TShowBookForm::AiutoComandi1Click() {
-    EmbeddedWB1->leaveForDialog();
+    leaveForDialog();
     windows_.ShowCommandForm->showHelpFile(commandHelpFile);
     backFromDialog();
 }
@@ -78,7 +101,7 @@ void TShowBookForm::Vaiapagina1Click() {
     if (!book || stillPaginating()) return;
     TpageForm& form = *windows_.pageForm;
     form.maxpage = pagination::totalPages(pages.totalBookSize, pageHeight());
-    EmbeddedWB1->leaveForDialog();
+    leaveForDialog(true);
     const bool chosen = form.ShowModal() == wxID_OK;
     const std::optional<pagination::PageTarget> target =
         chosen ? pagination::pageTarget(pages.MyChapterList, pages.totalBookSize, form.currentpage, pageHeight())
@@ -111,7 +134,7 @@ void TShowBookForm::Informazionilibro1Click() {
     form.section = section >= 0 ? book->MyIndexList.Get(section).Value : text::utf16ToUtf8(titlebook);
     const int page = infobook::lastPlaceAtOrBefore(printed, spine, reached);
     form.printedPage = page >= 0 ? std::optional(book->MyPageList.Get(page).Label) : std::nullopt;
-    EmbeddedWB1->leaveForDialog();
+    leaveForDialog();
     form.ShowModal();
     backFromDialog();
 }
@@ -122,7 +145,7 @@ void TShowBookForm::Vaiapaginastampata1Click() {
         tell(wxS("Questo libro non ha i numeri di pagina dell'edizione stampata."), MsgIcon::Warning);
         return;
     }
-    EmbeddedWB1->leaveForDialog();
+    leaveForDialog(true);
     TprintPageForm& form = *windows_.printPageForm;
     form.pages = &book->MyPageList;
     const bool chosen = form.ShowModal() == wxID_OK;
@@ -149,7 +172,7 @@ void TShowBookForm::Aggiunginota1Click() {
         backFromDialog();
         return;
     }
-    EmbeddedWB1->leaveForDialog();
+    leaveForDialog();
     TnoteTextForm& form = *windows_.noteTextForm;
     if (form.edit(wxS("Aggiungi nota"), wxString())) {
         notes::TNote note;
@@ -177,7 +200,7 @@ std::vector<std::string> TShowBookForm::notePages() const {
 void TShowBookForm::Aprinote1Click() {
     if (!book) return;
     TnoteForm& form = *windows_.noteForm;
-    EmbeddedWB1->leaveForDialog();
+    leaveForDialog(true);
     if (!form.ShowModal(windows_.settings.color, notePages())) {
         backFromDialog();
         return;
@@ -192,9 +215,9 @@ std::unique_ptr<HighlightCommands> TShowBookForm::linkHighlights() {
     link.view = EmbeddedWB1;
     link.chapter = [this] { return place.currentSpine; };
     link.chapterShown = [this] { return place.outsideDocument().empty(); };
-    link.showBook = [this] {
+    link.landHere = [this](const HighlightPlace& at) {
         showTree(false);
-        EmbeddedWB1->SetFocus();
+        landHere(readerplace::CaretPlace{at.element, at.character, true});
     };
     link.backFromDialog = [this] { backFromDialog(); };
     link.jumpTo = [this](const HighlightPlace& at) {
@@ -258,7 +281,7 @@ void TShowBookForm::Aggiungisegnalibro1Click() {
 void TShowBookForm::Apriseganlibri1Click() {
     if (!book) return;
     TbookmarkForm& form = *windows_.bookmarkForm;
-    EmbeddedWB1->leaveForDialog();
+    leaveForDialog(true);
     if (!form.ShowModal(windows_.settings.color)) {
         backFromDialog();
         return;
@@ -278,7 +301,7 @@ void TShowBookForm::changeFontZoom(bool up) {
     if (!book) return;
     TbookmarkForm& marks = *windows_.bookmarkForm;
     if (!marks.bkmRecordList.Empty()) {
-        EmbeddedWB1->leaveForDialog();
+        leaveForDialog();
         if (showMessage(wxS("Attenzione. Tutti i segnalibri verranno cancellati"), wxS("Attenzione"), MsgIcon::None,
                         MsgButtons::OkCancel, this) != MsgResult::Ok) {
             backFromDialog();
@@ -291,7 +314,7 @@ void TShowBookForm::changeFontZoom(bool up) {
     writeStyleSheet();
     // The chapter again at the new size, the reader where the caret was;
     // its pages are counted anew, the page numbers being those of the size.
-    landOnElementAt(reloadChapter());
+    backAfterReload(reloadChapter());
     startPaginating();
 }
 
@@ -340,9 +363,11 @@ void TShowBookForm::trovanelcapitolo1Click() {
     if (!book) return;
     // Every find starts from the chapter as its file has it: earlier
     // highlights go, and the numbering starts at 1 again. Without a match
-    // the reader is back on the element the caret was in.
+    // the reader is back on the element the caret was in. Listening stops
+    // before the reload, which takes from read aloud the page it knows.
+    listening->dialogOpening();
     const int caretElement = reloadChapter();
-    EmbeddedWB1->leaveForDialog();
+    leaveForDialog();
     TFindText1& form = *windows_.FindText1;
     if (form.ShowModal() != wxID_OK) {
         landOnElementAt(caretElement);
@@ -363,7 +388,7 @@ void TShowBookForm::Cercaancora1Click() {
     if (itemfind == 0) return;
     ++currentitemfind;
     if (currentitemfind > itemfind) {
-        EmbeddedWB1->leaveForDialog();
+        leaveForDialog();
         // On No the next "Cerca ancora" asks again; the reader stays on the
         // last match.
         if (showMessage(wxS("Nessun altro elemento da cercare. Vado al primo elemento da inizio pagina?"),
@@ -380,12 +405,12 @@ void TShowBookForm::Cancellaricerca1Click() {
     if (!book) return;
     const int caretElement = reloadChapter();
     enableFindAgain(false);
-    landOnElementAt(caretElement);
+    backAfterReload(caretElement);
 }
 
 void TShowBookForm::trovanellibro1Click() {
     if (!book) return;
-    EmbeddedWB1->leaveForDialog();
+    leaveForDialog(true);
     const std::optional<booksearch::TMySearch> hit =
         windows_.SearchInBookForm->chooseHit(*this, windows_.settings.color);
     if (!hit || hit->spIndex < 0 || hit->spIndex >= book->MySpineList.Count()) {

@@ -23,8 +23,11 @@
 #include "search/notes.h"
 #include "search/searchinbookform_ui.h"
 #include "shell/program_ui.h"
+#include "speech/listening_ui.h"
 #include "viewer/booklinks.h"
 #include "viewer/chaptermeasurer_ui.h"
+#include "viewer/formulaexplorer_ui.h"
+#include "viewer/formulawords_ui.h"
 #include "viewer/htmlview_ui.h"
 #include "viewer/indextree_ui.h"
 #include "viewer/readingcaption_ui.h"
@@ -49,6 +52,7 @@ const Command kCommands[] = {
     {"&Leggi", "Capitolo &precedente\tF6", &TShowBookForm::Capitoloprecedente1Click},
     {"&Leggi", "Capitolo &successivo\tF7", &TShowBookForm::Capitolosuccessivo1Click},
     {"&Leggi", "T&orna indietro\tAlt+Left", &TShowBookForm::Tornaindietro1Click},
+    {"&Leggi", "&Esplora formula\tCtrl+M", &TShowBookForm::Esploraformula1Click},
     {"&Leggi", "Informazioni li&bro\tF10", &TShowBookForm::Informazionilibro1Click},
     {"&Leggi", "&Diminuisci font\tF11", &TShowBookForm::Diminuiscifont1Click},
     {"&Leggi", "&Aumenta font\tF12", &TShowBookForm::Aumentafont1Click},
@@ -64,6 +68,13 @@ const Command kCommands[] = {
     {"&Segnalibri", "A&ggiungi segnalibro\tF9", &TShowBookForm::Aggiungisegnalibro1Click},
     {"&Segnalibri", "Apri &note\tCtrl+Shift+F9", &TShowBookForm::Aprinote1Click},
     {"&Segnalibri", "Aggiungi n&ota\tCtrl+F9", &TShowBookForm::Aggiunginota1Click},
+    {"&Ascolta", "&Leggi ad alta voce\tF8", &TShowBookForm::Leggiadaltavoce1Click},
+    {"&Ascolta", "Frase &precedente\tCtrl+F6", &TShowBookForm::Fraseprecedente1Click},
+    {"&Ascolta", "Frase &successiva\tCtrl+F7", &TShowBookForm::Frasesuccessiva1Click},
+    {"&Ascolta", "Pi\xC3\xB9 &veloce\tCtrl+F12", &TShowBookForm::Piuveloce1Click},
+    {"&Ascolta", "Pi\xC3\xB9 le&nto\tCtrl+F11", &TShowBookForm::Piulento1Click},
+    {"&Ascolta", "&Esci dalla struttura\tCtrl+Shift+F7", &TShowBookForm::Escidallastruttura1Click},
+    {"&Ascolta", "&Impostazioni voce\tCtrl+F8", &TShowBookForm::Impostazionivoce1Click},
     {"&Segnalibri", "&Evidenzia\tCtrl+H", &TShowBookForm::Evidenzia1Click},
     {"&Segnalibri", "Apri e&videnziazioni\tCtrl+Shift+H", &TShowBookForm::Aprievidenziazioni1Click},
     {"&Segnalibri", "Evidenziazione s&uccessiva\tCtrl+J", &TShowBookForm::Evidenziazionesuccessiva1Click},
@@ -130,6 +141,9 @@ TShowBookForm::TShowBookForm(wxWindow* parent, ProgramWindows& windows)
     EmbeddedWB1->setKeyDownHandler([this](viewer::HtmlView&, viewer::ViewKey& key) { EmbeddedWB1KeyDown(key); });
     EmbeddedWB1->setLinkHandler([this](viewer::HtmlView&, const std::string& url) { followLink(url); });
     EmbeddedWB1->Bind(wxEVT_SIZE, &TShowBookForm::FormResize, this);
+    listening = std::make_unique<speech::Listening>(*EmbeddedWB1, static_cast<speech::ListeningWindow&>(*this));
+    explorer_ = std::make_unique<viewer::FormulaExplorer>(*EmbeddedWB1);
+    formulaWords_ = std::make_unique<viewer::FormulaWords>(*EmbeddedWB1);
     highlights = linkHighlights();
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -192,6 +206,8 @@ void TShowBookForm::FormShow() {
     } catch (const fileio::FileError& e) {
         preparationError = e.what();
     }
+    openBookForListening();
+    formulaWords_->open(epubFolder, epubfolderdoc, book->MySpineList);
     // Before the first chapter completes: its highlights are shown then.
     highlights->openBook(epubFolder, windows_.settings.showHighlights);
     Mostraleevidenziazioni1->Check(windows_.settings.showHighlights);
@@ -334,6 +350,9 @@ void TShowBookForm::showPageStatus() {
     // of the chapter it was reached from.
     if (!paginated() || !place.outsideDocument().empty() || place.currentSpine >= pages.MyChapterList.Count())
         return;
+    // The screen reader speaks a new caption, and would cut into the voice
+    // at every page it reads: the caption waits until listening stops.
+    if (listening->listening()) return;
     const int scrollTop = EmbeddedWB1->verticalScrollPosition();
     // A chapter still loading has no page yet.
     if (scrollTop < 0) return;
@@ -392,10 +411,12 @@ void TShowBookForm::jumpToChapter(int spine, readerplace::Landing landing) {
 }
 
 void TShowBookForm::showChapter(int spine, readerplace::Landing landing) {
+    listening->jumpStarted();
     load(place.showChapter(spine, std::move(landing)));
 }
 
 void TShowBookForm::showOutsideSpine(const std::string& filePath, readerplace::Landing landing) {
+    listening->jumpStarted();
     load(place.showOutsideSpine(filePath, std::max(0, chapterReadingOffset()), std::move(landing)));
 }
 
@@ -408,11 +429,14 @@ void TShowBookForm::load(const readerplace::Load& target) {
 void TShowBookForm::EmbeddedWB1DocumentComplete() {
     // A load that completes after the book was closed has nothing to act on.
     if (!book) return;
+    explorer_->stop();
     extendToItsPages();
     enableFindAgain(false);
     // The chapter's highlights marked before the reader lands in it.
     highlights->documentComplete();
     land(place.documentComplete());
+    listening->documentShown();
+    formulaWords_->shown(place.outsideDocument().empty() ? place.currentSpine : -1);
     if (waitingToPaginate_ && activated_) {
         waitingToPaginate_ = false;
         CallAfter(&TShowBookForm::paginateAtThisSize);
@@ -445,8 +469,16 @@ void TShowBookForm::land(const readerplace::Landing& landing) {
                            view.landOnFirstText();
                    },
                    [&](const ElementAt& at) { landOnElementAt(at.element); },
+                   // A chapter listened on into: the voice goes on in it.
+                   [&](const Nowhere&) {},
                },
                landing);
+}
+
+void TShowBookForm::landHere(const readerplace::Landing& landing) {
+    listening->jumpStarted();
+    land(landing);
+    listening->documentShown();
 }
 
 void TShowBookForm::goToOffset(int offset) {
@@ -473,6 +505,10 @@ int TShowBookForm::reloadChapter() {
     const int caretElement = EmbeddedWB1->caretElementIndex();
     EmbeddedWB1->reloadDocument();
     return caretElement;
+}
+
+void TShowBookForm::backAfterReload(int caretElement) {
+    if (!listening->documentReloaded()) landOnElementAt(caretElement);
 }
 
 void TShowBookForm::rememberPlace() {
@@ -505,7 +541,7 @@ void TShowBookForm::followLink(const std::string& url) {
                                                                  : readerplace::Fragment{target.fragment};
     // Another place of the document shown: no reload.
     if (shownHere)
-        land(landing);
+        landHere(landing);
     else if (target.spineIndex >= 0)
         showChapter(target.spineIndex, landing);
     else
@@ -515,7 +551,7 @@ void TShowBookForm::followLink(const std::string& url) {
 void TShowBookForm::openWebLink(const std::string& url) {
     // The reading view shows the book only: the web opens in the browser,
     // if the reader wants it.
-    EmbeddedWB1->leaveForDialog();
+    leaveForDialog();
     if (showMessage(wxS("Aprire nel browser il collegamento esterno ") + wxFromUtf8(url) + wxS("?"), wxS("Attenzione"),
                     MsgIcon::Question, MsgButtons::YesNo, this) == MsgResult::Yes &&
         !openInBrowser(url))
@@ -525,6 +561,8 @@ void TShowBookForm::openWebLink(const std::string& url) {
 }
 
 void TShowBookForm::EmbeddedWB1KeyDown(viewer::ViewKey& key) {
+    // While a formula is explored, the arrows and Esc are the explorer's.
+    if (explorer_->handleKey(key)) return;
     // Ctrl+O would open a file dialog of the browser engine's own.
     if (key.ctrl && (key.keyCode == 'O' || key.keyCode == 'o')) key.keyCode = 0;
     // The engine takes Alt+Left for its own history, before the menu could:
@@ -554,7 +592,13 @@ void TShowBookForm::returnToDocument() {
     if (!EmbeddedWB1->Busy()) EmbeddedWB1->landAtCaret();
 }
 
+void TShowBookForm::leaveForDialog(bool thenMayJump) {
+    listening->dialogOpening(thenMayJump);
+    EmbeddedWB1->leaveForDialog();
+}
+
 void TShowBookForm::backFromDialog() {
+    listening->dialogClosed();
     if (TreeView1->IsShown())
         TreeView1->SetFocus();
     else
@@ -562,7 +606,7 @@ void TShowBookForm::backFromDialog() {
 }
 
 void TShowBookForm::tell(const wxString& text, MsgIcon icon, const wxString& caption) {
-    EmbeddedWB1->leaveForDialog();
+    leaveForDialog();
     showMessage(text, caption, icon, MsgButtons::Ok, this);
     backFromDialog();
 }
@@ -622,6 +666,8 @@ void TShowBookForm::ApplicationEvents1Activate(wxActivateEvent& event) {
 }
 
 void TShowBookForm::FormClose(wxCloseEvent&) {
+    // Where listening stopped is where the reading position is saved.
+    listening->closeBook();
     if (readingEnded) readingEnded();
     Timer2.Stop();
     remeasure_.Stop();
@@ -629,6 +675,8 @@ void TShowBookForm::FormClose(wxCloseEvent&) {
     waitingToPaginate_ = false;
     whenCounted_ = nullptr;
     bookmarksLaidOutIn_.clear();
+    explorer_->release();
+    formulaWords_->close();
     highlights->closeBook();
     book.reset();
     // The bookmarks, then the position; a folder that refuses them must not

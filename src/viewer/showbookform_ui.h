@@ -14,6 +14,7 @@
 #include "epub/xmlscanner.h"
 #include "platform/messages_ui.h"
 #include "search/searchedbook.h"
+#include "speech/listeningwindow.h"
 #include "viewer/pagecounter.h"
 #include "viewer/readerplace.h"
 
@@ -23,7 +24,10 @@ class wxDataViewCtrl;
 class wxDataViewEvent;
 class wxMenuItem;
 struct ProgramWindows;
+namespace speech { class Listening; }
 namespace viewer {
+class FormulaExplorer;
+class FormulaWords;
 class HtmlView;
 struct ViewKey;
 }  // namespace viewer
@@ -31,9 +35,10 @@ struct ViewKey;
 // Reading window: the table-of-contents tree or the current chapter, one at
 // a time, shown modally while a book is open. The window holds the menus,
 // the focus, the tree and the dialogs; where the reader is lives in `place`,
-// the counting of the pages in `pages`. Its commands are in
-// readingcommands_ui.cpp.
-class TShowBookForm : public wxFrame, private booksearch::SearchedBook {
+// the counting of the pages in `pages`, listening to the book in
+// `listening`. Its commands are in readingcommands_ui.cpp, those of the
+// menu "Ascolta" in listencommands_ui.cpp.
+class TShowBookForm : public wxFrame, private booksearch::SearchedBook, private speech::ListeningWindow {
 public:
     // parent: the library window, whose child it is.
     TShowBookForm(wxWindow* parent, ProgramWindows& windows);
@@ -76,6 +81,7 @@ public:
     std::unique_ptr<HighlightCommands> highlights;
 
     pagecounter::PageCounter pages;
+    std::unique_ptr<speech::Listening> listening;
 
     void openIndexEntry(int n);
     void startPaginating();
@@ -91,6 +97,7 @@ public:
     void Capitoloprecedente1Click();
     void Capitolosuccessivo1Click();
     void Tornaindietro1Click();  // back to the place before the last jump
+    void Esploraformula1Click();
     void Informazionilibro1Click();
     void Diminuiscifont1Click();
     void Aumentafont1Click();
@@ -106,6 +113,13 @@ public:
     void Aggiungisegnalibro1Click();
     void Aprinote1Click();
     void Aggiunginota1Click();
+    void Leggiadaltavoce1Click();
+    void Fraseprecedente1Click();
+    void Frasesuccessiva1Click();
+    void Piuveloce1Click();
+    void Piulento1Click();
+    void Escidallastruttura1Click();
+    void Impostazionivoce1Click();
     void Evidenzia1Click();
     void Aprievidenziazioni1Click();
     void Evidenziazionesuccessiva1Click();
@@ -132,6 +146,8 @@ private:
     void writeStyleSheet();
     void openAutoBookmark();
     void saveAutoBookmark();
+    // The open book given to listening.
+    void openBookForListening();
 
     // Jumps: the chapter, or a document outside the spine, loaded and landed
     // on as the landing says once it has loaded; the place jumped from is
@@ -145,6 +161,8 @@ private:
     void goToLink(const std::string& link, int spineIndex);
     void jumpToChapter(int spine, readerplace::Landing landing);
     void land(const readerplace::Landing& landing);
+    // A jump to a place of the document shown, landed on at once.
+    void landHere(const readerplace::Landing& landing);
     void goToOffset(int offset);
     void goToAnchor(const std::string& id);
     // The focus on highlight anchor n; false when there is none.
@@ -156,6 +174,9 @@ private:
     // The chapter again from its file, the reader left where the caret was:
     // gives that element.
     int reloadChapter();
+    // After the reload: listening goes on, or the reader lands on the
+    // element the caret was in.
+    void backAfterReload(int caretElement);
     // Keeps the place the reader is about to jump from, for "Torna indietro".
     void rememberPlace();
     // Where the reader is in chapter currentSpine: -1 when unreadable.
@@ -187,6 +208,10 @@ private:
     void focusView();
     // Gives the document the focus back, the reader where the caret was.
     void returnToDocument();
+    // Before a dialog of the reading window: listening stops (to go on where
+    // the dialog's jump lands, if it may end in one) and the document lets
+    // the focus go.
+    void leaveForDialog(bool thenMayJump = false);
     // After a dialog of the reading window: the focus back where reading goes on.
     void backFromDialog();
     // A message over the book, the reader back where reading goes on after it.
@@ -200,6 +225,12 @@ private:
     const pagination::TMyChapterList& chapters() const override;
     std::optional<std::vector<std::pair<char16_t, char16_t>>> caseFolding() override;
     void whenCounted(std::function<void()> counted) override;
+
+    // What listening asks of the window.
+    int chapterShown() const override;
+    int chapterReadIn() const override;
+    bool showChapterQuietly(int spine) override;
+    void showListeningMessage(const std::string& message, Tone tone) override;
 
     ProgramWindows& windows_;
     IndexTreeModel* treeModel_;
@@ -216,4 +247,8 @@ private:
     // The chapters as counted before the text's appearance changed, while
     // the bookmarks set in them wait to be moved to the new layout.
     std::vector<pagination::ChapterText> bookmarksLaidOutIn_;
+    // The formulas: the parts of one explored, and the words of the book's
+    // made while it is read.
+    std::unique_ptr<viewer::FormulaExplorer> explorer_;
+    std::unique_ptr<viewer::FormulaWords> formulaWords_;
 };

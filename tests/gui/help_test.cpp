@@ -154,6 +154,10 @@ TEST(ShippedHelpTexts, ListEveryMenuCommandWithItsShortcut) {
           "Torna alla libreria, tasti Alt più F4", "Trova nel capitolo, tasti Control più F",
           "Cerca ancora, tasti Control più G", "Cancella ricerca, tasti Control più E",
           "Trova nel libro, tasti Control più Maiuscole più F", "Vai a pagina, tasti Control più P",
-          "Apri segnalibri, tasti Maiuscole più F9", "Aggiungi segnalibro, tasto F9", "Aiuto comandi:"})
+          "Apri segnalibri, tasti Maiuscole più F9", "Aggiungi segnalibro, tasto F9", "Leggi ad alta voce, tasto F8",
+          "Frase precedente, tasti Control più F6", "Frase successiva, tasti Control più F7",
+          "Più veloce, tasti Control più F12", "Più lento, tasti Control più F11",
+          "Esci dalla struttura, tasti Control più Maiuscole più F7", "Impostazioni voce, tasti Control più F8",
+          "Aiuto comandi:"})
         EXPECT_NE(book.find(line), std::string::npos) << line;
 }

@@ -12,7 +12,7 @@
 #include "platform/json.h"
 #include "shell/program_ui.h"  // completes the harness's program type
 #include "speech/narration_ui.h"
-#include "speech/narrationplace.h"
+#include "speech/listeningplace.h"
 #include "viewer/htmlview_ui.h"
 
 #include <gst/gst.h>
@@ -52,6 +52,8 @@ struct Owner : speech::NarrationOwner {
     void readOnWithOwnVoice() override { events.push_back("voce del programma"); }
     void bookEnded() override { events.push_back("fine"); }
     void narrationFailed(const std::string& message) override { events.push_back(message); }
+    void keepPlace(const speech::ListeningPlace& place) override { kept.push_back(place); }
+    std::vector<speech::ListeningPlace> kept;  // where the voice paused or stopped, in order
 
     void show(int s, const std::string& id) {
         shown = s;
@@ -195,7 +197,7 @@ TEST_F(NarrationTest, ClipsPlayInOrderAcrossChaptersTheHighlightFollowing) {
     const Seen before = look();
     ASSERT_TRUE(narration_->hasRecordedVoice(0));
     EXPECT_FALSE(narration_->hasRecordedVoice(2));
-    narration_->toggle();
+    narration_->start();
     EXPECT_TRUE(narration_->isPlaying());
     const std::vector<Change> changes = watch(8);
     std::vector<std::string> heard;
@@ -226,7 +228,7 @@ TEST_F(NarrationTest, TheHighlightKeepsItsContrastInEveryScheme) {
     book.mediaActiveClass = "attivo";
     book.styleSheet = ".attivo { background-color: lime; color: white; }";
     open(book);
-    narration_->toggle();
+    narration_->start();
     for (const ColourScheme scheme : {ColourScheme::White, ColourScheme::Black, ColourScheme::Sepia}) {
         view_->setReaderStyle({100, scheme});
         Seen seen;
@@ -245,7 +247,7 @@ TEST_F(NarrationTest, TheElementPlayedIsKeptInView) {
     book.styleSheet = "p { margin: 0; min-height: 400px; }";
     open(book);
     const Seen before = look();
-    narration_->toggle();
+    narration_->start();
     const std::vector<Change> changes = watch(4);
     ASSERT_EQ(changes.size(), 4u);
     for (const Change& c : changes) {
@@ -255,25 +257,30 @@ TEST_F(NarrationTest, TheElementPlayedIsKeptInView) {
     }
 }
 
-// F8 pauses with the caret on the element heard last and the place kept;
-// F8 again goes on in the clip, and the next clip follows when its time is up.
+// F8 pauses with the caret on the element heard last and the place given;
+// started from that place it goes on in the clip, and the next clip follows
+// when its time is up.
 TEST_F(NarrationTest, PauseLeavesTheCaretOnTheElementResumeStaysInTheClip) {
     open(fixture::narratedBook(1, 4, 600));
-    narration_->toggle();
+    narration_->start();
     ASSERT_EQ(watch(2).back().id, "p2");
     gui::waitFor([] { return false; }, std::chrono::milliseconds(200));
-    narration_->toggle();
+    narration_->pause();
     EXPECT_TRUE(narration_->isPaused());
     const Seen paused = look();
     EXPECT_EQ(paused.id, "");
     EXPECT_EQ(paused.caret, "p2");
     EXPECT_EQ(paused.focus, "hitlink");
-    narrationplace::NarrationPlace kept;
-    ASSERT_TRUE(narrationplace::readNarrationPlace(bookFolder_, kept));
-    EXPECT_EQ(kept, (narrationplace::NarrationPlace{0, 1, "p2"}));
+    ASSERT_EQ(owner_.kept.size(), 1u);
+    const speech::ListeningPlace kept = owner_.kept[0];
+    EXPECT_EQ(kept.spine, 0);
+    EXPECT_EQ(kept.id, "p2");
+    EXPECT_EQ(kept.character, 0);
+    // The element's place, as the caret's place counts elements.
+    EXPECT_EQ(kept.element, view_->caretPlace()->element);
     EXPECT_TRUE(watch(1, 1000).empty()) << "nothing plays while paused";
 
-    narration_->toggle();
+    narration_->start(kept);
     EXPECT_TRUE(narration_->isPlaying());
     const std::vector<Change> changes = watch(2);
     ASSERT_EQ(changes.size(), 2u);
@@ -282,17 +289,23 @@ TEST_F(NarrationTest, PauseLeavesTheCaretOnTheElementResumeStaysInTheClip) {
     // About 400 of the clip's 600 ms were left: not the whole clip again.
     EXPECT_NEAR(changes[1].at, 400, kTolerance);
 
-    // A caret moved after a pause starts the voice there instead.
-    narration_->toggle();
+    // Paused again and started with no place (the caret moved): from the caret.
+    // For a dialog: the caret on the element, no landing (its marker would
+    // take the focus).
+    narration_->stopForDialog();
+    EXPECT_TRUE(narration_->isPaused());
+    EXPECT_EQ(look().caret, "p3");
+    EXPECT_NE(look().focus, "hitlink");
+    EXPECT_EQ(owner_.kept.back().id, "p3");
     view_->landOnId("p4");
-    narration_->toggle();
+    narration_->start();
     EXPECT_EQ(nextId(), "p4");
     narration_->pause();
 }
 
 TEST_F(NarrationTest, NextPreviousAndTheSpeed) {
     open(fixture::narratedBook(1, 5, 800));
-    narration_->toggle();
+    narration_->start();
     ASSERT_EQ(nextId(), "p1");
     narration_->nextClip();
     EXPECT_EQ(nextId("p1"), "p2");
@@ -325,7 +338,7 @@ TEST_F(NarrationTest, StructuresAreEscapedAndPageNumbersSkipped) {
     book.chapters[0].overlay = fixture::smilDocument(par(1) + "<seq epub:type=\"list\">" + par(2) + par(3) +
                                                      "</seq>" + par(4) + par(5, "pagebreak") + par(6));
     open(book);
-    narration_->toggle();
+    narration_->start();
     ASSERT_EQ(nextId(), "p1");
     EXPECT_FALSE(narration_->escapeStructure()) << "p1 is in no table, list or figure";
     ASSERT_EQ(nextId("p1"), "p2");
@@ -337,7 +350,7 @@ TEST_F(NarrationTest, StructuresAreEscapedAndPageNumbersSkipped) {
 
     narration_->setSkipping({true, false});
     view_->landOnId("p4");
-    narration_->toggle();
+    narration_->start();
     heard.clear();
     for (const Change& c : watch(3)) heard.push_back(c.id);
     EXPECT_EQ(heard, (std::vector<std::string>{"p4", "p5", "p6"}));
@@ -363,7 +376,7 @@ TEST_F(NarrationTest, AJumpGoesOnFromWhereItLands) {
     for (const Case& c : cases) {
         fs::remove_all(home() / "Libro.epub");
         open(fixture::narratedBook(2, 5, kClip));
-        narration_->toggle();
+        narration_->start();
         ASSERT_EQ(watch(2).back().id, "p2") << c.what;
         if (c.jump) narration_->jumpStarted();
         owner_.show(c.chapter, c.landOn);
@@ -378,41 +391,43 @@ TEST_F(NarrationTest, AJumpGoesOnFromWhereItLands) {
     }
 }
 
-// Closed while playing and reopened where the reading position lands: F8
-// plays on from the clip where the voice stopped, unless the reader has
-// moved the caret since the book opened.
-TEST_F(NarrationTest, TheKeptPlaceIsPlayedOnAfterReopening) {
-    const fixture::Book book = fixture::narratedBook(2, 5, kClip);
-    open(book, 1);
-    narration_->toggle();
-    ASSERT_EQ(watch(3).back().id, "p3");
-    narration_->closeBook();
-    EXPECT_EQ(look().caret, "p3");
-    narrationplace::NarrationPlace kept;
-    ASSERT_TRUE(narrationplace::readNarrationPlace(bookFolder_, kept));
-    EXPECT_EQ(kept, (narrationplace::NarrationPlace{1, 2, "p3"}));
-
+// Started from where listening stopped: the clip of the element the voice
+// played, else (a place of the program's own voice, an element no longer
+// narrated) the first clip at or after the place. Closed while playing,
+// the caret goes on the element without a word and the place is given.
+TEST_F(NarrationTest, StartsFromThePlaceGivenAndClosingGivesItsPlace) {
+    open(fixture::narratedBook(2, 5, kClip), 1);
+    const int p4 = (view_->landOnId("p4"), view_->caretPlace()->element);
+    view_->landOnFirstText();
     struct Case {
         const char* what;
-        int landOnChapter;
-        const char* movedTo;  // where the caret goes before F8; nothing: left alone
+        speech::ListeningPlace from;
         std::string first;
     };
     const Case cases[] = {
-        {"reopened at the chapter start", 1, nullptr, "2:p3"},
-        {"caret moved after reopening", 1, "p5", "2:p5"},
-        {"reopened in another chapter", 0, nullptr, "1:p1"},
+        {"the clip of its element", {1, 0, 0, "p3"}, "p3"},
+        {"a place of the program's own voice", {1, p4, 2, ""}, "p4"},
+        {"an element no longer narrated", {1, p4, 0, "p99"}, "p4"},
+        {"a place in another chapter", {0, p4, 0, "p4"}, "p1"},
     };
     for (const Case& c : cases) {
-        narrationplace::writeNarrationPlace(bookFolder_, kept);
-        open(book, c.landOnChapter);
-        if (c.movedTo) view_->landOnId(c.movedTo);
-        narration_->toggle();
+        narration_->start(c.from);
         const std::vector<Change> changes = watch(1);
         ASSERT_EQ(changes.size(), 1u) << c.what;
-        EXPECT_EQ(std::to_string(changes[0].chapter + 1) + ":" + changes[0].id, c.first) << c.what;
-        narration_->closeBook();
+        EXPECT_EQ(changes[0].id, c.first) << c.what;
+        narration_->pause();
+        view_->landOnFirstText();
     }
+
+    narration_->start();
+    ASSERT_EQ(watch(3).back().id, "p3");
+    const size_t given = owner_.kept.size();
+    narration_->closeBook();
+    EXPECT_EQ(look().caret, "p3");
+    EXPECT_NE(look().focus, "hitlink");
+    ASSERT_EQ(owner_.kept.size(), given + 1);
+    EXPECT_EQ(owner_.kept.back().spine, 1);
+    EXPECT_EQ(owner_.kept.back().id, "p3");
 }
 
 // No decoder for the book's audio: the message once, then the program's
@@ -423,7 +438,7 @@ TEST_F(NarrationTest, WithoutADecoderTheMessageComesOnce) {
     ASSERT_TRUE(wav);
     const guint rank = gst_plugin_feature_get_rank(wav);
     gst_plugin_feature_set_rank(wav, GST_RANK_NONE);
-    narration_->toggle();
+    narration_->start();
     const bool told = gui::waitFor([&] { return !owner_.events.empty(); });
     gst_plugin_feature_set_rank(wav, rank);
     gst_object_unref(wav);
@@ -438,7 +453,7 @@ TEST_F(NarrationTest, WithoutADecoderTheMessageComesOnce) {
     EXPECT_FALSE(narration_->isPlaying());
     EXPECT_FALSE(narration_->hasRecordedVoice(0));
     EXPECT_FALSE(narration_->hasRecordedVoice(1));
-    narration_->toggle();
+    narration_->start();
     EXPECT_TRUE(watch(1, 500).empty());
     EXPECT_EQ(owner_.events.size(), 1u);
 }

@@ -66,6 +66,7 @@ struct Owner : speech::ReadAloud::Owner {
     }
     void tellUnavailable() override { ++unavailable; }
     void keepVoiceSettings(const VoiceSettings&) override {}
+    void keepPlace(const speech::ListeningPlace&) override {}
 };
 
 class ReadAloudViewTest : public gui::GuiTest {
@@ -109,11 +110,18 @@ protected:
         gui::waitFor([&] { return view_->runScript("String(document.hasFocus())") == "true"; });
     }
 
+    // "Leggi ad alta voce" as the window has it with no place kept.
+    void f8() {
+        if (reader_->reading())
+            reader_->stop();
+        else
+            reader_->start();
+    }
     std::string script(const std::string& js) { return view_->runScript(js).value_or("(nessuna risposta)"); }
     // The text highlighted as read aloud, once the page has it.
     std::string highlighted() {
         return script("(function () { var h = CSS.highlights.get('ravelund-reading');"
-                      " return h ? Array.from(h)[0].toString() : ''; })()");
+                      " var r = h && Array.from(h)[0]; return r ? r.toString() : ''; })()");
     }
     bool highlightIs(const std::string& text) {
         return gui::waitFor([&] { return highlighted() == text; }, std::chrono::seconds(3));
@@ -131,6 +139,32 @@ protected:
         if (!text) return out;
         for (const speech::Sentence& s : speech::sentencesOf(text->pieces, options)) out.push_back(s.text);
         return out;
+    }
+    // How many pixels of the view shown on screen have this colour, within
+    // the rectangle (in the view's coordinates).
+    int pixelsOf(const wxRect& r, std::uint32_t rgb) {
+        GtkWidget* widget = GTK_WIDGET(view_->webKitView());
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(widget), r.x, r.y, r.width, r.height);
+        if (!shot) return -1;
+        int count = 0;
+        const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+        const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+        for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y)
+            for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
+                const guchar* p = pixels + y * stride + x * channels;
+                count += static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]) == rgb;
+            }
+        g_object_unref(shot);
+        return count;
+    }
+    // The box of the element with this id, in the view.
+    wxRect boxOf(const std::string& id) {
+        const std::string box = script("(function () { var r = document.getElementById('" + id +
+                                       "').getBoundingClientRect(); return [r.left, r.top, r.width, r.height]"
+                                       ".map(Math.round).join(' '); })()");
+        wxRect r;
+        std::sscanf(box.c_str(), "%d %d %d %d", &r.x, &r.y, &r.width, &r.height);
+        return r;
     }
     // Puts the caret in the element with this id, at character n of its text.
     void caretAt(const std::string& id, int n) {
@@ -199,7 +233,7 @@ TEST_F(ReadAloudViewTest, StartsAtTheCaretsSentenceAndTheHighlightFollowsTheVoic
     open({chapter(paragraphs(6))});
     caretAt("p2", 30);  // in "Frase 2 seconda."
     const std::string before = caretAndFocus();
-    reader_->toggle();
+    f8();
     ASSERT_TRUE(reader_->reading());
     ASSERT_EQ(voice_.messages.size(), 1u);
     EXPECT_EQ(voice_.spoken(0), "Frase 2 seconda.");
@@ -223,11 +257,11 @@ TEST_F(ReadAloudViewTest, StartsAtTheCaretsSentenceAndTheHighlightFollowsTheVoic
 TEST_F(ReadAloudViewTest, StopPutsTheCaretAtTheSentenceHeardLastAndTellsItsLineThenResumesThere) {
     open({chapter(paragraphs(4))});
     caretAt("p1", 0);
-    reader_->toggle();
+    f8();
     voice_.begin(0);
     voice_.end(0);
     voice_.begin(1);  // "Frase 1 seconda." is being heard
-    reader_->toggle();
+    f8();
     EXPECT_FALSE(reader_->reading());
     EXPECT_TRUE(highlightIs(""));
     // The caret at the sentence's start, the marker before it focused and
@@ -237,19 +271,19 @@ TEST_F(ReadAloudViewTest, StopPutsTheCaretAtTheSentenceHeardLastAndTellsItsLineT
                      " + '|' + (document.activeElement === m); })()"),
               "Frase 1 seconda.|Frase 1 seconda.|true");
     // Again without moving: from the same sentence.
-    reader_->toggle();
+    f8();
     EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 1 seconda.");
-    reader_->toggle();
+    f8();
     // After the caret moved: from the caret's sentence.
     caretAt("p3", 0);
-    reader_->toggle();
+    f8();
     EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Paragrafo 3, frase prima.");
 }
 
 TEST_F(ReadAloudViewTest, NextAndPreviousSentenceMoveTheReadingAndItsHighlight) {
     open({chapter(paragraphs(3))});
     caretAt("p0", 0);
-    reader_->toggle();
+    f8();
     voice_.begin(0);
     reader_->nextSentence();
     EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 0 seconda.");
@@ -267,7 +301,7 @@ TEST_F(ReadAloudViewTest, TheHighlightIsKeptInViewWithoutMovingTheCaret) {
     open({chapter(paragraphs(80))});
     caretAt("p60", 0);
     ASSERT_EQ(script("String(scrollY)"), "0");
-    reader_->toggle();
+    f8();
     voice_.begin(0);
     ASSERT_TRUE(highlightIs("Paragrafo 60, frase prima."));
     EXPECT_EQ(script("(function () { var r = Array.from(CSS.highlights.get('ravelund-reading'))[0]"
@@ -279,7 +313,7 @@ TEST_F(ReadAloudViewTest, TheHighlightIsKeptInViewWithoutMovingTheCaret) {
 TEST_F(ReadAloudViewTest, AtTheChaptersEndTheNextIsReadFromItsStartThenTheBookEnds) {
     open({chapter("<p id=\"a\">Ultima del primo.</p>"), chapter("<p>Primo del secondo. Fine.</p>")});
     caretAt("a", 0);
-    reader_->toggle();
+    f8();
     voice_.begin(0);
     voice_.end(0);
     ASSERT_TRUE(gui::waitFor([&] { return voice_.messages.size() == 2; }));
@@ -302,7 +336,7 @@ TEST_F(ReadAloudViewTest, TheMessageWithoutTheServiceAndNothingElse) {
     caretAt("p1", 0);
     const std::string before = caretAndFocus();
     voice_.reachable = false;
-    reader_->toggle();
+    f8();
     EXPECT_EQ(owner_.unavailable, 1);
     EXPECT_FALSE(reader_->reading());
     EXPECT_EQ(highlighted(), "");
@@ -316,7 +350,7 @@ TEST_F(ReadAloudViewTest, TheHighlightTakesTheSchemesColours) {
     for (const ColourScheme scheme : {ColourScheme::White, ColourScheme::Black, ColourScheme::Sepia}) {
         view_->setReaderStyle({200, scheme});
         caretAt("a", 0);
-        reader_->toggle();
+        f8();
         voice_.begin(voice_.lastMessage());
         voice_.end(voice_.lastMessage());
         voice_.begin(voice_.lastMessage());
@@ -327,23 +361,35 @@ TEST_F(ReadAloudViewTest, TheHighlightTakesTheSchemesColours) {
                                        ".join(' '); })()");
         int left = 0, top = 0, width = 0, height = 0;
         ASSERT_EQ(std::sscanf(box.c_str(), "%d %d %d %d", &left, &top, &width, &height), 4) << box;
-        GtkWidget* widget = GTK_WIDGET(view_->webKitView());
-        GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(widget), left, top, width, height);
-        ASSERT_NE(shot, nullptr);
         const SchemeColours colours = schemeColours(scheme);
-        int background = 0, text = 0;
-        const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
-        const guchar* pixels = gdk_pixbuf_get_pixels(shot);
-        for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y)
-            for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
-                const guchar* p = pixels + y * stride + x * channels;
-                const std::uint32_t rgb = static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
-                background += rgb == colours.highlight;
-                text += rgb == colours.highlightText;
-            }
-        g_object_unref(shot);
+        const int background = pixelsOf({left, top, width, height}, colours.highlight);
+        const int text = pixelsOf({left, top, width, height}, colours.highlightText);
         EXPECT_GT(background, width * height / 2) << schemeNumber(scheme);
         EXPECT_GT(text, 20) << schemeNumber(scheme);
-        reader_->toggle();
+        f8();
     }
+}
+
+// The colour goes with the highlight: a sentence read before, in another
+// paragraph, and the last one once reading stops, are painted as the page.
+TEST_F(ReadAloudViewTest, NoColourIsLeftWhereTheHighlightWas) {
+    open({chapter(paragraphs(4))});
+    const std::uint32_t highlight = schemeColours(ColourScheme::White).highlight;
+    caretAt("p1", 0);
+    f8();
+    voice_.begin(0);
+    ASSERT_TRUE(highlightIs("Paragrafo 1, frase prima."));
+    gui::waitFor([&] { return pixelsOf(boxOf("p1"), highlight) > 0; }, std::chrono::seconds(2));
+    EXPECT_GT(pixelsOf(boxOf("p1"), highlight), 0);
+    voice_.end(0);
+    voice_.begin(1);
+    voice_.end(1);
+    voice_.begin(2);
+    ASSERT_TRUE(highlightIs("Paragrafo 2, frase prima."));
+    gui::waitFor([] { return false; }, std::chrono::milliseconds(300));  // painted
+    EXPECT_EQ(pixelsOf(boxOf("p1"), highlight), 0);
+    EXPECT_GT(pixelsOf(boxOf("p2"), highlight), 0);
+    f8();
+    gui::waitFor([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(pixelsOf(boxOf("p2"), highlight), 0);
 }

@@ -19,19 +19,21 @@ unset LC_ALL
 # One speech service for the desktop, as a user's has: Orca and the program
 # speak through it, into libao's null output. Left to start its own, Orca's
 # service speaks to a sound card the machine does not have, and blocks Orca
-# after a few messages (seen: Orca hung for good after two).
+# after a few messages (seen: Orca hung for good after two). Its log, at the
+# level that holds every message it is given and every mark it reports, is
+# named by SPEECH_LOG for the command to read.
 speech=$(mktemp -d)
-mkdir -p "$speech/conf/modules" "$speech/home"
+mkdir -p "$speech/conf/modules" "$speech/home" "$speech/log"
 printf '%s\n' 'AudioOutputMethod "libao"' 'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"' \
   'DefaultModule espeak-ng' 'DefaultLanguage "it"' >"$speech/conf/speechd.conf"
 cp /etc/speech-dispatcher/modules/espeak-ng.conf "$speech/conf/modules/"
 echo default_driver=null >"$speech/home/.libao"
-HOME="$speech/home" speech-dispatcher -s -t 0 -c unix_socket -S "$speech/speechd.sock" -C "$speech/conf" \
-  >"$speech/output.txt" 2>&1 &
+HOME="$speech/home" speech-dispatcher -s -t 0 -l 5 -L "$speech/log" -c unix_socket -S "$speech/speechd.sock" \
+  -C "$speech/conf" >"$speech/output.txt" 2>&1 &
 speechd=$!
 trap 'kill "$speechd" 2>/dev/null; wait "$speechd" 2>/dev/null; rm -rf "$speech"' EXIT
 for _ in $(seq 100); do [ -S "$speech/speechd.sock" ] && break; sleep 0.1; done
-export SPEECHD_ADDRESS="unix_socket:$speech/speechd.sock"
+export SPEECHD_ADDRESS="unix_socket:$speech/speechd.sock" SPEECH_LOG="$speech/log/speech-dispatcher.log"
 status=0
 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &

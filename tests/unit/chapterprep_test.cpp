@@ -169,7 +169,7 @@ TEST_F(ChapterPrepFiles, FirstOpeningPreparesEveryChapterOnceAndSecondChangesNot
     EXPECT_EQ(last, TextEncoding::Ansi);
     // Atomic rewrites leave no temporary files behind.
     EXPECT_EQ(filesIn("Text"), (std::set<std::string>{"ch 1.xhtml", "ch2.xhtml"}));
-    EXPECT_EQ(filesIn(""), (std::set<std::string>{"Text", "charset.ok", "formulas.ok", "title.xhtml"}));
+    EXPECT_EQ(filesIn(""), (std::set<std::string>{"Text", "charset.ok", "title.xhtml"}));
 
     const std::string before1 = get("Text/ch 1.xhtml");
     const std::string before2 = get("Text/ch2.xhtml");

@@ -59,6 +59,7 @@ struct FakeOwner : speech::ReadAloud::Owner {
     int nextAsked = 0;
     int unavailable = 0;
     std::vector<VoiceSettings> kept;
+    std::vector<speech::ListeningPlace> places;  // where reading stopped, in order
 
     bool showNextChapter() override {
         ++nextAsked;
@@ -68,4 +69,5 @@ struct FakeOwner : speech::ReadAloud::Owner {
     }
     void tellUnavailable() override { ++unavailable; }
     void keepVoiceSettings(const VoiceSettings& settings) override { kept.push_back(settings); }
+    void keepPlace(const speech::ListeningPlace& place) override { places.push_back(place); }
 };

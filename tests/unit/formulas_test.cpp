@@ -1,6 +1,7 @@
 #include "testfolder.h"
 #include "epub/chapterprep.h"
 #include "epub/formulas.h"
+#include "epub/formulawords.h"
 #include "epub/mathspeech.h"
 
 #include "platform/fileio.h"
@@ -8,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
+
+#include <poll.h>
 
 namespace fs = std::filesystem;
 
@@ -189,50 +193,181 @@ TEST(Formulas, EveryPrefixOfAChapterIsReadWithoutFault) {
     const formulas::Speaker speaker = [](std::string_view) { return std::optional<std::string>("parole"); };
     for (size_t n = 0; n <= chapter.size(); ++n) {
         const formulas::Labelled labelled = formulas::labelFormulas(chapter.substr(0, n), speaker);
-        EXPECT_LE(labelled.labelled, labelled.formulas);
+        EXPECT_LE(labelled.labelled, static_cast<int>(labelled.given.size()));
         EXPECT_GE(labelled.bytes.size(), n);
     }
 }
 
-TEST(Formulas, ChaptersAreLabelledOnceAtTheirPreparation) {
+TEST(Formulas, AChapterFileGetsItsWordsOnce) {
     TestFolder book;
-    const std::string package = book.str() + "/OEBPS/";
-    const std::string chapter = "<html><head></head><body><p>Retta: " +
-                                math("<mi>y</mi><mo>=</mo><mfrac><mi>a</mi><mi>b</mi></mfrac>") +
-                                "</p><p>" + math("<mi>x</mi>", " alttext=\"x\"") + "</p></body></html>";
-    writeFile(package + "Text/c1.xhtml", chapter);
-    writeFile(package + "Text/c2.xhtml", "<html><head></head><body><p>Senza formule.</p></body></html>");
-    chapterprep::TextEncoding last = chapterprep::TextEncoding::Ansi;
+    const fs::path file = book.path() / "Text" / "c1.xhtml";
+    const std::string chapter = "<html><body><p>Retta: " + math("<mi>y</mi><mo>=</mo><mfrac><mi>a</mi><mi>b</mi></mfrac>") +
+                                "</p><p>" + math("<mi>x</mi>", " alttext=\"ics\"") + " e " +
+                                math("<mi>e</mi>", " aria-label=\"e di Eulero\"") + "</p></body></html>";
+    writeFile(file, chapter);
+    const formulas::Speaker speaker = [](std::string_view mathml) -> std::optional<std::string> {
+        if (mathml.find("<mfrac") != std::string_view::npos) return "y uguale a a fratto b";
+        return std::nullopt;
+    };
+    using formulas::Given;
+    EXPECT_EQ(formulas::labelChapterFile(file, speaker),
+              (std::vector<Given>{{"y uguale a a fratto b", "y=ab"}, {"ics", "x"}, {"", "e"}}));
+    const std::string labelled = readFile(file);
+    EXPECT_NE(labelled.find("<math" + kMathNs + " aria-label=\"y uguale a a fratto b\">"), std::string::npos) << labelled;
+    // Done once: the words stay, and the file is not written again.
+    EXPECT_EQ(formulas::labelChapterFile(file, speaker),
+              (std::vector<Given>{{"", "y=ab"}, {"", "x"}, {"", "e"}}));
+    EXPECT_EQ(readFile(file), labelled);
+    // A speaker that fails half way (the program gone) leaves the file whole.
+    const fs::path other = book.path() / "Text" / "c2.xhtml";
+    writeFile(other, chapter);
+    const formulas::Speaker failing = [](std::string_view) -> std::optional<std::string> { throw std::runtime_error("via"); };
+    EXPECT_THROW(formulas::labelChapterFile(other, failing), std::runtime_error);
+    EXPECT_EQ(readFile(other), chapter);
+    EXPECT_TRUE(formulas::labelChapterFile(book.path() / "Text" / "assente.xhtml", speaker).empty());
+    EXPECT_THROW(formulas::labelChapterFile(book.path() / "Text", speaker), fileio::FileError) << "a folder";
+}
 
-    // Without the engine: the book's words only, and the formulas marker
-    // waits for an engine.
-    TestFolder noEngine;
-    mathspeech::Engine missing(noEngine.str());
-    chapterprep::Preparation done = chapterprep::setUTF8(package, {"Text/c1.xhtml", "Text/c2.xhtml"}, last, missing);
-    EXPECT_TRUE(done.prepared);
-    EXPECT_EQ(done.formulasLabelled, 1);
-    EXPECT_FALSE(fs::exists(package + std::string(chapterprep::kFormulasMarkerFileName)));
-    std::string text = readFile(package + "Text/c1.xhtml");
-    EXPECT_NE(text.find("alttext=\"x\" aria-label=\"x\""), std::string::npos) << text;
-    EXPECT_EQ(text.find("fratto"), std::string::npos) << text;
+TEST(Formulas, WhatFormulasWereGivenIsReadBackWholeOrNotAtAll) {
+    const std::vector<formulas::Given> given = {{"a fratto \"b\"", "a/b"}, {"", "x\\y"}, {"\xC3\xA8", ""}};
+    const std::string json = formulas::givenToJson(given);
+    EXPECT_EQ(formulas::givenFromJson(json), given);
+    for (size_t n = 0; n < json.size(); ++n) EXPECT_EQ(formulas::givenFromJson(json.substr(0, n)), std::nullopt) << n;
+    for (const std::string bad : {"{}", "[1]", "[[\"a\"]]", "[[\"a\",2]]", "null"})
+        EXPECT_EQ(formulas::givenFromJson(bad), std::nullopt) << bad;
+    EXPECT_EQ(formulas::givenFromJson("[]"), std::vector<formulas::Given>());
+}
 
-    // With it, at the next opening: the rest, once; the chapters' text is
-    // not prepared a second time.
-    ASSERT_TRUE(engine().available());
-    done = chapterprep::setUTF8(package, {"Text/c1.xhtml", "Text/c2.xhtml"}, last, engine());
-    EXPECT_FALSE(done.prepared);
-    EXPECT_EQ(done.formulasLabelled, 1);
-    EXPECT_TRUE(fs::exists(package + std::string(chapterprep::kFormulasMarkerFileName)));
-    text = readFile(package + "Text/c1.xhtml");
-    EXPECT_NE(text.find(" aria-label=\"y uguale a a fratto b\">"), std::string::npos) << text;
-    size_t metas = 0;
-    for (size_t at = text.find("<meta"); at != std::string::npos; at = text.find("<meta", at + 1)) ++metas;
-    EXPECT_EQ(metas, 1u);
+// Waits for the helper's answer as the program does, from its output.
+bool answerComes(mathspeech::Engine& helper) {
+    pollfd output{helper.answerSource(), POLLIN, 0};
+    return ::poll(&output, 1, 60000) == 1;
+}
 
-    const std::string before = readFile(package + "Text/c1.xhtml");
-    done = chapterprep::setUTF8(package, {"Text/c1.xhtml", "Text/c2.xhtml"}, last, engine());
-    EXPECT_EQ(done.formulasLabelled, 0);
-    EXPECT_EQ(readFile(package + "Text/c1.xhtml"), before);
+TEST(MathSpeech, TheHelperWritesAChaptersWordsWhileTheProgramGoesOn) {
+    TestFolder book;
+    const fs::path file = book.path() / "c1.xhtml";
+    const std::string fraction = math("<mi>y</mi><mo>=</mo><mfrac><mi>a</mi><mi>b</mi></mfrac>");
+    writeFile(file, "<html><body><p>" + fraction + " e " + fraction + " e " + math("<mi>z</mi>", " alttext=\"zeta\"") +
+                        "</p></body></html>");
+    mathspeech::Engine helper{mathspeech::Engine::InHelper{}};
+    ASSERT_TRUE(helper.requestChapterWords(fileio::fromPath(file)));
+    ASSERT_TRUE(answerComes(helper));
+    const std::optional<std::string> answer = helper.answer();
+    ASSERT_TRUE(answer);
+    using formulas::Given;
+    EXPECT_EQ(formulas::givenFromJson(*answer),
+              (std::vector<Given>{{"y uguale a a fratto b", "y=ab"}, {"y uguale a a fratto b", "y=ab"}, {"zeta", "z"}}));
+    EXPECT_NE(readFile(file).find("aria-label=\"y uguale a a fratto b\""), std::string::npos);
+    // A chapter missing, or that cannot be read, is given nothing, and the
+    // helper goes on.
+    for (const std::string& path : {book / "assente.xhtml", book.str()}) {
+        ASSERT_TRUE(helper.requestChapterWords(path));
+        ASSERT_TRUE(answerComes(helper));
+        EXPECT_EQ(helper.answer(), "[]") << path;
+    }
+    TestFolder empty;
+    EXPECT_FALSE(mathspeech::Engine(mathspeech::Engine::InHelper{empty / "ravelund-mathspeech"})
+                     .requestChapterWords(fileio::fromPath(file)));
+}
+
+TEST(MathSpeech, AHelperLetGoInTheMiddleOfAChapterLeavesItWhole) {
+    TestFolder book;
+    std::string body;
+    for (int i = 0; i < 300; ++i)
+        body += "<p>" + math("<mfrac><mi>a</mi><mn>" + std::to_string(i) + "</mn></mfrac>") + "</p>";
+    const std::string chapter = "<html><body>" + body + "</body></html>";
+    const fs::path file = book.path() / "c1.xhtml";
+    writeFile(file, chapter);
+    {
+        mathspeech::Engine helper{mathspeech::Engine::InHelper{}};
+        ASSERT_TRUE(helper.requestChapterWords(fileio::fromPath(file)));
+    }
+    // The engine is gone only once its helper has ended: the chapter is as
+    // it was, or every formula has its words, and no temporary file is left.
+    const std::string after = readFile(file);
+    const formulas::Speaker anything = [](std::string_view) { return std::optional<std::string>("parole"); };
+    EXPECT_TRUE(after == chapter || formulas::labelFormulas(after, anything).labelled == 0);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(book.path())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"c1.xhtml"});
+}
+
+// A book of chapters for the order in which their formulas get words.
+class FormulaWordsQueue : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directories(package()); }
+    std::string package() const { return folder_.str() + "/OEBPS/"; }
+    epub::TMySpineList spine(const std::vector<std::pair<std::string, bool>>& hrefs) const {
+        epub::TMySpineList list;
+        for (const auto& [href, xhtml] : hrefs) list.Add(epub::TMySpine{href, xhtml});
+        return list;
+    }
+    std::vector<int> order(formulawords::Queue& queue) const {
+        std::vector<int> spines;
+        while (const std::optional<formulawords::Queue::Chapter> chapter = queue.next()) {
+            EXPECT_EQ(chapter->file, chapterprep::chapterFilePath(package(), hrefs_[static_cast<size_t>(chapter->spine)]));
+            spines.push_back(chapter->spine);
+            queue.done();
+        }
+        return spines;
+    }
+    bool marked() const { return fs::exists(package() + std::string(formulawords::kMarkerFileName)); }
+
+    TestFolder folder_;
+    std::vector<std::string> hrefs_ = {"Text/c0.xhtml", "Images/p.svg", "Text/c2.xhtml", "Text/c0.xhtml#x",
+                                       "../../fuori.xhtml", "Text/c5.xhtml"};
+    epub::TMySpineList book_ = spine({{hrefs_[0], true}, {hrefs_[1], false}, {hrefs_[2], true}, {hrefs_[3], true},
+                                      {hrefs_[4], true}, {hrefs_[5], true}});
+};
+
+TEST_F(FormulaWordsQueue, TheChapterShownGoesFirstAndEveryChapterOnce) {
+    // A picture, a chapter listed again and one outside the book are not
+    // done; the chapter the reader is in comes next, once.
+    struct Case {
+        const char* what;
+        std::vector<int> preferred;  // before the first chapter is taken
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {"spine order", {}, {0, 2, 5}},
+        {"the one shown first", {5}, {5, 0, 2}},
+        {"the latest shown first", {2, 5}, {5, 2, 0}},
+        {"a picture, a repeat or a chapter outside is nothing to do", {1, 3, 4}, {0, 2, 5}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(package() + std::string(formulawords::kMarkerFileName));
+        formulawords::Queue queue(folder_.str(), package(), book_);
+        for (const int spine : c.preferred) queue.prefer(spine);
+        EXPECT_EQ(order(queue), c.order) << c.what;
+        EXPECT_TRUE(queue.over());
+        EXPECT_TRUE(marked()) << c.what;
+    }
+    // Marked: the next opening has nothing to do.
+    formulawords::Queue again(folder_.str(), package(), book_);
+    EXPECT_TRUE(again.over());
+    EXPECT_FALSE(again.next());
+}
+
+TEST_F(FormulaWordsQueue, OneChapterAtATimeAndTheReaderMovesMeanwhile) {
+    formulawords::Queue queue(folder_.str(), package(), book_);
+    ASSERT_EQ(queue.next()->spine, 0);
+    EXPECT_FALSE(queue.next()) << "one at a time";
+    queue.prefer(0);  // the one being done is not done again
+    queue.prefer(5);
+    queue.done();
+    EXPECT_EQ(order(queue), (std::vector<int>{5, 2}));
+}
+
+TEST_F(FormulaWordsQueue, WithoutTheEngineTheBookWaitsForALaterOpening) {
+    formulawords::Queue queue(folder_.str(), package(), book_);
+    ASSERT_TRUE(queue.next());
+    queue.giveUp();
+    EXPECT_TRUE(queue.over());
+    EXPECT_FALSE(queue.next());
+    EXPECT_FALSE(marked());
+    formulawords::Queue later(folder_.str(), package(), book_);
+    EXPECT_EQ(order(later), (std::vector<int>{0, 2, 5}));
 }
 
 }  // namespace

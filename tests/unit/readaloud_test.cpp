@@ -6,9 +6,7 @@
 
 #include "fakepage.h"
 #include "fakevoice.h"
-#include "platform/fileio.h"
 #include "speech/readaloud.h"
-#include "testfolder.h"
 
 using fixture::FakeVoiceState;
 using speech::ChapterPlace;
@@ -39,7 +37,7 @@ TEST_F(ReadAloudTest, ReadsFromTheReadersSentenceToTheBooksEndAcrossChapters) {
     owner_.chapters = 2;
     page_.chapter(3, "Primo", 1);
     reader_.documentShown(0);
-    reader_.toggle();
+    reader_.start();
     ASSERT_TRUE(reader_.reading());
     EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Primo 1.");
     speakLast();
@@ -63,6 +61,7 @@ TEST_F(ReadAloudTest, ReadsFromTheReadersSentenceToTheBooksEndAcrossChapters) {
     ASSERT_EQ(page_.carets.size(), 1u);
     EXPECT_EQ(page_.carets[0].at, (PiecePoint{1, 0}));
     EXPECT_TRUE(page_.carets[0].told);
+    EXPECT_EQ(owner_.places, (std::vector<speech::ListeningPlace>{{1, 1, 0, ""}}));
     EXPECT_EQ(page_.highlighted, (std::vector<int>{1, 2, 0, 1}));
 }
 
@@ -70,7 +69,7 @@ TEST_F(ReadAloudTest, AnEmptyChapterIsPassedOver) {
     owner_.chapters = 3;
     page_.chapter(1);
     reader_.documentShown(0);
-    reader_.toggle();
+    reader_.start();
     speakLast();
     page_.chapter(0);
     reader_.documentShown(1);
@@ -83,7 +82,7 @@ TEST_F(ReadAloudTest, AnEmptyChapterIsPassedOver) {
 TEST_F(ReadAloudTest, TheScreenReaderInterruptsAndTheSentenceIsGivenAgainAfterIt) {
     page_.chapter(3);
     reader_.documentShown(0);
-    reader_.toggle();
+    reader_.start();
     voice_.begin(0);
     voice_.cancel(0);
     ASSERT_EQ(voice_.messages.size(), 2u);
@@ -94,15 +93,13 @@ TEST_F(ReadAloudTest, TheScreenReaderInterruptsAndTheSentenceIsGivenAgainAfterIt
     for (int i = 0; i < 21; ++i) voice_.cancel(voice_.lastMessage());
     EXPECT_FALSE(reader_.reading());
     EXPECT_TRUE(page_.carets.empty());
-    // The place is kept: F8 resumes there while the caret stays.
-    reader_.toggle();
-    EXPECT_EQ(page_.askedPlace, (ChapterPlace{0, 0}));
+    EXPECT_EQ(owner_.places, (std::vector<speech::ListeningPlace>{{0, 0, 0, ""}}));
 }
 
 TEST_F(ReadAloudTest, OurOwnCancellationsAreNoInterruption) {
     page_.chapter(4);
     reader_.documentShown(0);
-    reader_.toggle();
+    reader_.start();
     voice_.begin(0);
     reader_.nextSentence();
     voice_.cancel(0);  // the cancel of the message left behind, late
@@ -110,71 +107,71 @@ TEST_F(ReadAloudTest, OurOwnCancellationsAreNoInterruption) {
     EXPECT_EQ(voice_.spoken(1), "Frase 1.");
 }
 
-TEST_F(ReadAloudTest, StopPutsTheCaretAtTheSentenceHeardLastAndResumesThereWhileTheCaretStays) {
-    TestFolder book;
-    reader_.openBook(book.str(), "it", 3);
+TEST_F(ReadAloudTest, StopPutsTheCaretAtTheSentenceHeardLastAndReadingStartsAtAPlaceGiven) {
     page_.chapter(5, "Frase", 1);
     reader_.documentShown(2);
-    reader_.toggle();
-    speakLast();                    // sentence 1 heard
+    reader_.start();
+    speakLast();                         // sentence 1 heard
     voice_.begin(voice_.lastMessage());  // sentence 2 begun
-    reader_.toggle();
+    reader_.stop();
     EXPECT_FALSE(reader_.reading());
     ASSERT_EQ(page_.carets.size(), 1u);
     EXPECT_EQ(page_.carets[0].at, (PiecePoint{2, 0}));
     EXPECT_TRUE(page_.carets[0].told);
-    speech::ListeningPlace kept;
-    ASSERT_TRUE(speech::readListeningPlace(book.str(), 3, kept));
-    EXPECT_EQ(kept, (speech::ListeningPlace{2, 2, 0}));
+    EXPECT_EQ(owner_.places, (std::vector<speech::ListeningPlace>{{2, 2, 0, ""}}));
 
-    // The caret did not move: from the sentence heard last.
-    page_.page.reader = PiecePoint{0, 0};  // where the page would start without it
-    reader_.toggle();
-    EXPECT_EQ(page_.askedPlace, (ChapterPlace{2, 0}));
-    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 2.");
-    reader_.toggle();
+    // From a place given (where reading stopped), wherever the reader is.
+    page_.page.reader = PiecePoint{0, 0};
+    reader_.start(ChapterPlace{3, 0});
+    EXPECT_EQ(page_.askedPlace, (ChapterPlace{3, 0}));
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 3.");
+    reader_.start();  // while reading: nothing
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 3.");
+    reader_.stopForDialog();
+    // Stopped for a dialog: the caret moved without a word.
+    ASSERT_EQ(page_.carets.size(), 2u);
+    EXPECT_FALSE(page_.carets[1].told);
+    EXPECT_EQ(owner_.places.back(), (speech::ListeningPlace{2, 3, 0, ""}));
 
-    // The caret moved: from the caret's sentence.
-    page_.caret = ChapterPlace{4, 0};
+    // Without a place: from the reader's sentence.
     page_.page.reader = PiecePoint{4, 0};
-    reader_.toggle();
+    reader_.start();
     EXPECT_FALSE(page_.askedPlace);
     EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 4.");
+    // Closed while reading: the caret at the sentence without a word, for
+    // the reading position saved after.
+    voice_.begin(voice_.lastMessage());
+    reader_.closeBook();
+    EXPECT_FALSE(reader_.reading());
+    ASSERT_EQ(page_.carets.size(), 3u);
+    EXPECT_EQ(page_.carets[2].at, (PiecePoint{4, 0}));
+    EXPECT_FALSE(page_.carets[2].told);
+    EXPECT_EQ(owner_.places.back(), (speech::ListeningPlace{2, 4, 0, ""}));
 }
 
-TEST_F(ReadAloudTest, AReopenedBookResumesWhereReadingStoppedUnlessTheReaderMoved) {
-    TestFolder book;
-    speech::writeListeningPlace(book.str(), {1, 3, 0});
-    struct Case {
-        int chapterShown;
-        bool caretMoved;
-        bool jumped;  // another document shown before F8
-        std::string expected;
-    } cases[] = {
-        {1, false, false, "Frase 3."},
-        {1, true, false, "Frase 0."},
-        {0, false, false, "Frase 0."},
-        {1, false, true, "Frase 0."},
-    };
-    for (const Case& c : cases) {
-        FakeVoiceState voice;
-        FakePage page;
-        FakeOwner owner;
-        speech::ReadAloud reader(owner, page, fixture::connectFakeVoice(voice), {});
-        reader.openBook(book.str(), "it", 2);
-        page.chapter(5);  // the landing left the caret at the chapter's start
-        reader.documentShown(c.chapterShown);
-        if (c.jumped) reader.documentShown(c.chapterShown);
-        if (c.caretMoved) page.caret = ChapterPlace{0, 1};
-        reader.toggle();
-        EXPECT_EQ(voice.spoken(voice.lastMessage()), c.expected) << c.chapterShown << c.caretMoved << c.jumped;
-    }
+TEST_F(ReadAloudTest, AShortMessageIsSaidOnlyWhileNotReadingAndWithTheVoice) {
+    page_.chapter(2);
+    reader_.documentShown(0);
+    EXPECT_TRUE(reader_.say("Fine del libro."));
+    EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Fine del libro.");
+    // Its notifications move nothing.
+    speakLast();
+    EXPECT_FALSE(reader_.reading());
+    EXPECT_TRUE(page_.highlighted.empty());
+    reader_.start();
+    EXPECT_FALSE(reader_.say("Fine del libro."));
+    reader_.stop();
+    voice_.answering = false;
+    EXPECT_FALSE(reader_.say("Fine del libro."));
+    voice_.reachable = false;
+    EXPECT_FALSE(reader_.say("Fine del libro."));
+    EXPECT_EQ(owner_.unavailable, 0);
 }
 
 TEST_F(ReadAloudTest, AJumpWhileReadingGoesOnFromWhereItLands) {
     page_.chapter(3);
     reader_.documentShown(0);
-    reader_.toggle();
+    reader_.start();
     voice_.begin(0);
     const int cancels = voice_.cancels;
     reader_.documentLeaving();
@@ -193,7 +190,7 @@ TEST_F(ReadAloudTest, PreviousAndNextSentenceWhileReading) {
     reader_.documentShown(0);
     reader_.previousSentence();  // not reading: nothing
     EXPECT_TRUE(voice_.messages.empty());
-    reader_.toggle();
+    reader_.start();
     voice_.begin(0);
     reader_.previousSentence();
     EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 0.");
@@ -208,7 +205,7 @@ TEST_F(ReadAloudTest, PreviousAndNextSentenceWhileReading) {
 TEST_F(ReadAloudTest, TheSpeedChangesAtOnceWithinItsRangeAndIsKept) {
     page_.chapter(2);
     reader_.documentShown(0);
-    reader_.toggle();
+    reader_.start();
     voice_.begin(0);
     reader_.faster();
     EXPECT_EQ(voice_.rate, 10);
@@ -229,7 +226,7 @@ TEST_F(ReadAloudTest, TheSpeedChangesAtOnceWithinItsRangeAndIsKept) {
 TEST_F(ReadAloudTest, TheVoiceGoneWhileReadingStopsAtTheSentenceHeardAndSaysSo) {
     page_.chapter(3);
     reader_.documentShown(0);
-    reader_.toggle();
+    reader_.start();
     voice_.begin(0);
     voice_.answering = false;
     voice_.end(0);
@@ -239,25 +236,24 @@ TEST_F(ReadAloudTest, TheVoiceGoneWhileReadingStopsAtTheSentenceHeardAndSaysSo) 
     EXPECT_EQ(page_.carets[0].at, (PiecePoint{0, 0}));
     // The next F8 opens the voice anew.
     voice_.answering = true;
-    reader_.toggle();
+    reader_.start();
     EXPECT_TRUE(reader_.reading());
 }
 
 TEST_F(ReadAloudTest, TheVoicesSettingsReachTheVoiceAndTheText) {
-    TestFolder book;
-    reader_.openBook(book.str(), "en-GB", 1);
+    reader_.openBook("en-GB");
     reader_.applySettings({"English+Adam", -30, false, false});
     page_.chapter(2);
     reader_.documentShown(0);
-    reader_.toggle();
+    reader_.start();
     EXPECT_EQ(voice_.language, "en-GB");
     EXPECT_EQ(voice_.voice, "English+Adam");
     EXPECT_EQ(voice_.rate, -30);
     // A note, left out until the settings say otherwise: then the
     // sentences are made anew and reading goes on at the same place.
     page_.page.pieces[1].inNote = true;
-    reader_.toggle();
-    reader_.toggle();
+    reader_.stop();
+    reader_.start(ChapterPlace{0, 0});
     EXPECT_EQ(voice_.spoken(voice_.lastMessage()), "Frase 0.");
     voice_.begin(voice_.lastMessage());
     reader_.applySettings({"", 0, false, true});

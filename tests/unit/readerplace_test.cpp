@@ -26,14 +26,23 @@ TEST(ReaderPlace, EachLoadLandsOnceWhereItsJumpSaid) {
     ReaderPlace place;
     place.openBook();
     EXPECT_FALSE(place.chapterShown());
+    // Every kind of landing, a chapter listened on into landing nowhere.
+    const Landing landings[] = {FirstText{},        Fragment{"sez2"}, Offset{300}, Match{"mare", 2},
+                                CaretPlace{4, 7}, ElementAt{9},     Nowhere{}};
+    int spine = 0;
+    for (const Landing& landing : landings) {
+        ++spine;
+        EXPECT_EQ(place.showChapter(spine, landing), (Load{spine, ""})) << landing.index();
+        EXPECT_EQ(place.currentSpine, spine);
+        EXPECT_EQ(place.documentComplete(), landing) << landing.index();
+        EXPECT_TRUE(place.chapterShown());
+        // A load nobody jumped to (a reload's completion, say) lands on the first text.
+        EXPECT_EQ(place.documentComplete(), Landing(FirstText{})) << landing.index();
+    }
     // A later jump before the load has completed replaces the earlier one.
-    EXPECT_EQ(place.showChapter(2, Offset{300}), (Load{2, ""}));
-    EXPECT_EQ(place.showChapter(3, Match{"mare", 2}), (Load{3, ""}));
-    EXPECT_EQ(place.currentSpine, 3);
+    place.showChapter(2, Offset{300});
+    place.showChapter(3, Match{"mare", 2});
     EXPECT_EQ(place.documentComplete(), Landing(Match{"mare", 2}));
-    EXPECT_TRUE(place.chapterShown());
-    // A load nobody jumped to (a reload's completion, say) lands on the first text.
-    EXPECT_EQ(place.documentComplete(), Landing(FirstText{}));
 }
 
 TEST(ReaderPlace, ADocumentOutsideTheSpineKeepsTheReaderInItsChapter) {

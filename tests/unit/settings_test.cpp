@@ -73,8 +73,9 @@ TEST(Settings, VoiceSettingsHaveTheirOwnSectionAndDefaultsForBadValues) {
         {"", {}},
         {"[READALOUD]\nvoice=Italian+Adam\nrate=-40\npagenumbers=1\nnotes=0\n", {"Italian+Adam", -40, true, false}},
         {"[readaloud]\nRATE=100\nNotes=1\n", {"", 100, false, true}},
-        {"[READALOUD]\nrate=101\npagenumbers=2\nnotes=s\u00EC\n", {}},
-        {"[READALOUD]\nrate=-101\npagenumbers=-1\n", {}},
+        {"[READALOUD]\nrecordedvoice=0\nrecordedspeed=275\n", {"", 0, false, false, false, 275}},
+        {"[READALOUD]\nrate=101\npagenumbers=2\nnotes=s\u00EC\nrecordedvoice=2\nrecordedspeed=301\n", {}},
+        {"[READALOUD]\nrate=-101\npagenumbers=-1\nrecordedspeed=49\n", {}},
         {"[READALOUD]\nrate=veloce\n", {}},
         {"[FOLDER]\nrate=50\nnotes=1\n", {}},
     };
@@ -89,10 +90,11 @@ TEST(Settings, VoiceSettingsAreWrittenBesideTheOthersAndReadBack) {
     TestFolder dir;
     writeFile(dir / "v.ini", "[FOLDER]\nzoom=120\n");
     IniFile ini(dir / "v.ini");
-    const VoiceSettings voice{"English (Great Britain)", 30, false, true};
+    const VoiceSettings voice{"English (Great Britain)", 30, false, true, false, 150};
     writeVoiceSettings(ini, voice);
     EXPECT_EQ(fileio::readWholeFile(dir / "v.ini"),
-              "[FOLDER]\nzoom=120\n[READALOUD]\nvoice=English (Great Britain)\nrate=30\npagenumbers=0\nnotes=1\n");
+              "[FOLDER]\nzoom=120\n[READALOUD]\nvoice=English (Great Britain)\nrate=30\npagenumbers=0\nnotes=1\n"
+              "recordedvoice=0\nrecordedspeed=150\n");
     EXPECT_EQ(readVoiceSettings(IniFile(dir / "v.ini")), voice);
     EXPECT_EQ(readReaderSettings(IniFile(dir / "v.ini"), "/d").zoom, 120);
 }

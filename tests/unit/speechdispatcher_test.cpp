@@ -141,7 +141,7 @@ TEST_F(PrivateSpeechDispatcher, TheScreenReaderInterruptsTheReadingAndThePlaceIs
     std::vector<std::string> given;
     speech::ReadAloud reader(owner, page, [&] { return std::make_unique<Recorded>(connect(), given); }, {});
     reader.documentShown(0);
-    reader.toggle();
+    reader.start();
     ASSERT_TRUE(reader.reading());
     ASSERT_TRUE(loop_.runUntil([&] { return page.highlighted.size() >= 3; })) << page.highlighted.size();
 
@@ -188,7 +188,7 @@ TEST(SpeechDispatcherUnreachable, ReadingAloudSaysSoAndNothingElseChanges) {
     speech::ReadAloud reader(owner, page, [] { return speech::connectSpeechDispatcher([](std::function<void()>) {}); },
                              {});
     reader.documentShown(0);
-    reader.toggle();
+    reader.start();
     ::unsetenv("SPEECHD_ADDRESS");
     EXPECT_EQ(owner.unavailable, 1);
     EXPECT_FALSE(reader.reading());
