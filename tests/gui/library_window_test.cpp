@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <wx/dataview.h>
 #include <wx/menu.h>
@@ -201,9 +202,10 @@ TEST_F(LibraryWindow, MenusAreReachableByMnemonicsAndHoldTheirShortcuts) {
     EXPECT_EQ(bar->GetMenuLabel(0), wxS("&File"));
     EXPECT_EQ(bar->GetMenuLabel(1), wxS("&?"));
     wxMenu* file = bar->GetMenu(0);
-    ASSERT_EQ(file->GetMenuItemCount(), 4u);
-    const char* labels[] = {"&Aggiungi\tF10", "&Elimina", "&Opzioni", "E&sci\tAlt+F4"};
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(file->FindItemByPosition(i)->GetItemLabel(), wxString(labels[i]));
+    const char* labels[] = {"&Aggiungi\tF10", "&Elimina", "Es&porta annotazioni\tCtrl+E", "&Opzioni", "E&sci\tAlt+F4"};
+    ASSERT_EQ(file->GetMenuItemCount(), std::size(labels));
+    for (size_t i = 0; i < std::size(labels); ++i)
+        EXPECT_EQ(file->FindItemByPosition(i)->GetItemLabel(), wxString::FromUTF8(labels[i]));
     EXPECT_EQ(bar->GetMenu(1)->FindItemByPosition(0)->GetItemLabelText(), wxS("Aiuto"));
     EXPECT_EQ(bar->GetMenu(1)->FindItemByPosition(1)->GetItemLabelText(), wxS("Informazioni"));
 }
