@@ -39,7 +39,13 @@ inline double msSince(Clock::time_point start) {
 }
 
 // Handles what is waiting in the event loop, or waits a few milliseconds.
-inline void dispatch() { wxEventLoopBase::GetActive()->DispatchTimeout(5); }
+// The calls queued for the main loop are run too, as the program's own loop
+// runs them: a benchmark's body is itself such a call, during which the
+// loop would leave the others waiting.
+inline void dispatch() {
+    wxEventLoopBase::GetActive()->DispatchTimeout(5);
+    wxTheApp->ProcessPendingEvents();
+}
 
 // Runs body(home) inside the event loop with a fresh HOME, then removes it
 // and ends the program.

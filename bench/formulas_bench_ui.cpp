@@ -94,18 +94,22 @@ int formulasWithoutWords(TShowBookForm& form) {
 }
 
 void run(const fs::path& home) {
+    // A first preparation loads what every later one finds loaded.
+    prepare(home, false);
     const double plainPrep = prepare(home, false);
     const double formulaPrep = prepare(home, true);
     std::printf("preparing %d chapters of %d lines: %.1f ms without formulas, %.1f ms with a formula on each line "
                 "(%.1f ms more; goal at most 300 ms more)\n",
                 kChapters, kFormulas, plainPrep, formulaPrep, formulaPrep - plainPrep);
 
-    // The library lists the last book installed; each is opened by its folder.
+    // Each book is opened by its folder from the library's one row. The
+    // second is unpacked once the program has started: at its start the
+    // program clears away folders that its catalogue does not list.
     const fs::path plain = bench::installBook(home, "Senza.epub", book(false));
-    const fs::path withFormulas = bench::installBook(home, "Formule.epub", book(true));
     ProgramWindows windows("");
     bench::showLibrary(windows);
     const double plainOpening = bench::timeToFirstChapter(windows, plain);
+    const fs::path withFormulas = bench::installBook(home, "Formule.epub", book(true));
     const std::string marker = fileio::fromPath(withFormulas / "OEBPS" / formulawords::kMarkerFileName);
     double wordsMs = -1, everyChapterMs = -1;
     bench::FamilyMemory memory;
