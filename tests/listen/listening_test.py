@@ -308,6 +308,7 @@ def main(executable):
             # The options dialog, every control with its label and role.
             step("alt+f", says("File", "Aggiungi"))
             step("Down", says("Elimina"))
+            step("Down", says("Esporta annotazioni"))
             step("Down", says("Opzioni"))
             step("Return", says("Opzioni dialogo", "OK pulsante"))
             step("Tab", says("Annulla pulsante"), inside="Opzioni")
