@@ -241,9 +241,11 @@ void ReadAloud::stop(Tell tell, bool moveCaret) {
 
 void ReadAloud::keepPlace(Tell tell, bool moveCaret) {
     if (sentences_.empty()) return;
-    const Sentence& sentence = sentences_[std::min(heardSentence(), sentences_.size() - 1)];
-    const std::optional<ChapterPlace> place = page_.placeOf(sentence.start);
-    if (moveCaret) page_.putCaret(sentence.start, tell == Tell::ScreenReader);
+    // A copy: asking the page runs the main loop, where the sentences may
+    // be read anew.
+    const auto start = sentences_[std::min(heardSentence(), sentences_.size() - 1)].start;
+    const std::optional<ChapterPlace> place = page_.placeOf(start);
+    if (moveCaret) page_.putCaret(start, tell == Tell::ScreenReader);
     if (!place || spine_ < 0) return;
     owner_.keepPlace(ListeningPlace{spine_, place->element, place->character, {}});
 }
