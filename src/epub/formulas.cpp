@@ -114,21 +114,6 @@ std::string withoutPrefix(std::string_view markup, std::string_view prefix) {
     return out;
 }
 
-// A text for an attribute value in double quotes.
-std::string attributeText(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 // The parts of a piece of markup as the tolerant scanner reads them, its
 // texts taken as UTF-8.
 template <class Visit>
@@ -171,7 +156,7 @@ Labelled labelText(std::string_view text, const Speaker& speaker) {
         size_t insertAt = formula.startTagEnd;
         if (insertAt > formula.start && text[insertAt - 1] == '/') --insertAt;
         result.bytes.append(text.substr(copied, insertAt - copied));
-        result.bytes += " aria-label=\"" + attributeText(words) + "\"";
+        result.bytes += " aria-label=\"" + text::escapedMarkup(words) + "\"";
         copied = insertAt;
         ++result.labelled;
     }

@@ -146,6 +146,20 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
+std::string escapedMarkup(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 std::string asciiLower(std::string_view s) {
     std::string out(s);
     for (char& c : out)

@@ -31,6 +31,10 @@ std::string utf8ToCp1252(std::string_view s);
 
 bool isValidUtf8(std::string_view s);
 
+// The text for markup, as an element's text or an attribute's value in
+// double quotes: & < > " escaped.
+std::string escapedMarkup(std::string_view text);
+
 // ASCII-only case folding, for names that Windows compares without case.
 std::string asciiLower(std::string_view s);
 

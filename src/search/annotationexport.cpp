@@ -82,29 +82,15 @@ std::string headingOf(const Annotation& a) {
     return heading;
 }
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 // A text of several lines as a paragraph, its line breaks kept.
 std::string paragraph(std::string_view text) {
     std::string out = "<p>";
     size_t start = 0;
     for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', start)) {
-        out += escaped(text.substr(start, at - start)) + "<br />";
+        out += text::escapedMarkup(text.substr(start, at - start)) + "<br />";
         start = at + 1;
     }
-    return out + escaped(text.substr(start)) + "</p>\n";
+    return out + text::escapedMarkup(text.substr(start)) + "</p>\n";
 }
 
 std::string hex(std::uint32_t rgb) {
@@ -165,7 +151,7 @@ BookAnnotations readAnnotations(const std::string& epubFolder, std::string title
 }
 
 std::string htmlExport(const BookAnnotations& book) {
-    const std::string title = "Annotazioni: " + escaped(book.title);
+    const std::string title = "Annotazioni: " + text::escapedMarkup(book.title);
     std::string out = "<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\" />\n<title>" + title +
                       "</title>\n<style>\n";
     // The highlights in their colours as on the white page, the words
@@ -176,17 +162,17 @@ std::string htmlExport(const BookAnnotations& book) {
                hex(look.background) + "; color: " + hex(look.text) + "; }\n";
     }
     out += "</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n";
-    if (!book.author.empty()) out += "<p>Autore: " + escaped(book.author) + "</p>\n";
-    out += "<p>" + escaped(counts(book)) + ", nell'ordine del libro.</p>\n";
-    if (anyPageUnknown(book)) out += "<p>" + escaped(kPagesUnknown) + "</p>\n";
+    if (!book.author.empty()) out += "<p>Autore: " + text::escapedMarkup(book.author) + "</p>\n";
+    out += "<p>" + text::escapedMarkup(counts(book)) + ", nell'ordine del libro.</p>\n";
+    if (anyPageUnknown(book)) out += "<p>" + text::escapedMarkup(kPagesUnknown) + "</p>\n";
     const std::string* chapter = nullptr;
     for (const Annotation& a : book.annotations) {
-        if (!chapter || *chapter != a.chapter) out += "<h2>" + escaped(a.chapter) + "</h2>\n";
+        if (!chapter || *chapter != a.chapter) out += "<h2>" + text::escapedMarkup(a.chapter) + "</h2>\n";
         chapter = &a.chapter;
-        out += "<h3>" + escaped(headingOf(a)) + "</h3>\n";
+        out += "<h3>" + text::escapedMarkup(headingOf(a)) + "</h3>\n";
         if (a.kind == Kind::Highlight)
             out += "<blockquote><p><mark class=\"" + std::string(highlights::colourAdjective(a.colour)) + "\">" +
-                   escaped(a.text) + "</mark></p></blockquote>\n";
+                   text::escapedMarkup(a.text) + "</mark></p></blockquote>\n";
         else
             out += paragraph(a.text);
         if (!a.note.empty()) out += paragraph("Nota: " + a.note);

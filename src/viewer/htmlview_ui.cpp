@@ -37,21 +37,6 @@ constexpr auto kScriptTimeout = std::chrono::seconds(10);
 // Numbers the pages that stand for missing files, one per view.
 int missingPages = 0;
 
-// Text for an HTML page, its markup characters escaped.
-std::string escapedHtml(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string withoutFragment(std::string_view url) {
     return std::string(url.substr(0, url.find('#')));
 }
@@ -278,9 +263,9 @@ void HtmlView::Navigate(std::string_view filePath) {
             fileio::writeWholeFileAtomic(
                 missingPage_, "<!DOCTYPE html><html lang=\"it\"><head><meta charset=\"utf-8\" />"
                               "<title>Capitolo mancante</title><link rel=\"stylesheet\" type=\"text/css\" href=\"" +
-                                  escapedHtml(styleSheet) +
+                                  text::escapedMarkup(styleSheet) +
                                   "\" /></head><body><p>Questo capitolo non si trova nel libro: " +
-                                  escapedHtml(fileio::fromPath(file.filename())) + "</p></body></html>");
+                                  text::escapedMarkup(fileio::fromPath(file.filename())) + "</p></body></html>");
             expectedUrl_ = fileurl::fileUrlFromPath(fileio::fromPath(missingPage_));
         } catch (const fileio::FileError&) {
             // Without a page of our own WebKit's stands; nothing more to do.
