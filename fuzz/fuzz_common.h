@@ -17,9 +17,11 @@ namespace fuzzsupport {
 namespace fs = std::filesystem;
 
 // What a target asserts of the reader's results: a crash that libFuzzer
-// keeps the input of.
-inline void check(bool condition) {
-    if (!condition) std::abort();
+// keeps the input of, with the line of the check that failed.
+inline void check(bool condition, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    if (condition) return;
+    std::fprintf(stderr, "check failed at %s:%d\n", file, line);
+    std::abort();
 }
 
 // A folder of this process below the system's temporary folder, removed at

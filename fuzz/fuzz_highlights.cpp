@@ -52,8 +52,10 @@ highlights::PageText pageOf(std::string_view markup) {
     return page;
 }
 
-// The anchor names its own text in the page, and holds as it is.
+// The anchor names its own text in the page, and holds as it is. The time
+// is left out: one read back as NaN equals nothing.
 void checkFound(const highlights::PageText& page, highlights::THighlight h) {
+    h.time = 0;
     check(h.textStart >= 0 && static_cast<size_t>(h.textStart) + h.text.size() <= page.text.size());
     check(page.text.compare(static_cast<size_t>(h.textStart), h.text.size(), h.text) == 0);
     const highlights::THighlight before = h;

@@ -67,7 +67,10 @@ void setValue(std::vector<std::string>& lines, const std::string& section, const
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
     std::string data;
     if (!fileio::tryReadWholeFile(fileio::toPath(path_), data)) return;
-    if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+    // Every mark of UTF-8 at the start, as an editor that adds one to a file
+    // that has one leaves two: one left would hide the first section now and
+    // show it once the file is written without the first mark.
+    while (data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
     if (!text::isValidUtf8(data)) data = text::cp1252ToUtf8(data);
     size_t start = 0;
     while (start < data.size()) {

@@ -26,6 +26,9 @@ TEST(Settings, ValuesAreReadWithTheirDefaultsForBadOnes) {
         {"[FOLDER]\nzoom=12x\ncolor=-1\nshowhighlights=no\n", 100, 0, true},
         {"[OTHER]\nzoom=200\nshowhighlights=0\n[FOLDER]\ncolor=1\n", 100, 1, true},
         {"[FOLDER]\nzoom=\nshowhighlights=\n", 100, 0, true},
+        {"\xEF\xBB\xBF[FOLDER]\nzoom=90\n", 90, 0, true},
+        // An editor that adds its mark to a file that has one.
+        {"\xEF\xBB\xBF\xEF\xBB\xBF[FOLDER]\nzoom=80\n", 80, 0, true},
     };
     TestFolder dir;
     for (const Case& c : cases) {
