@@ -201,7 +201,10 @@ inline double loadEveryChapter(const std::filesystem::path& packageFolder, int c
                                bool readHeight) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, size);
     frame->Show();
-    while (!frame->IsShownOnScreen()) dispatch();
+    // Without a window manager a window is active only when raised, and a
+    // view shows its documents in an active window only.
+    frame->Raise();
+    while (!frame->IsShownOnScreen() || !frame->IsActive()) dispatch();
     const auto start = Clock::now();
     auto* view = new viewer::HtmlView(frame, wxID_ANY, wxDefaultPosition, size);
     int completed = 0;

@@ -60,6 +60,9 @@ void searchAndFollow(TShowBookForm& form, TSearchInBookForm& search) {
     form.itemfind = 0;
     form.ProcessCommand(form.GetMenuBar()->FindMenuItem(wxS("Cerca"), wxS("Trova nel libro")));
     const auto chosen = bench::Clock::now();
+    // What the window manager does when the window closes: the chapter is
+    // shown, and landed in, once the reading window is active again.
+    form.Raise();
     while (form.itemfind == 0) bench::dispatch();
     const double follow = bench::msSince(chosen);
     std::printf("%d chapters, %.1f million characters of text, %d hits: list complete in %.0f ms (first search of the run, with "
