@@ -9,7 +9,8 @@
 //   ["label", FILE]      the chapter file's formulas given their words
 //                        (formulas::labelChapterFile), as givenToJson writes
 //                        them ("[]" for a file that cannot be read or
-//                        written); null without the engine
+//                        written); null when one of them needs the engine
+//                        and there is none
 // Its argument is the engine's folder. It ends when its input ends, also in
 // the middle of a chapter, which is then left as it was.
 #include "epub/formulas.h"
@@ -33,6 +34,7 @@ bool abandoned() {
 }
 
 struct Abandoned {};
+struct NoEngine {};
 
 }  // namespace
 
@@ -45,6 +47,9 @@ int main(int argc, char** argv) {
         const auto known = spoken.find(mathml);
         if (known != spoken.end()) return known->second;
         if (abandoned()) throw Abandoned{};
+        // Loaded for the first formula that needs its words, not before:
+        // most books have none, and the engine's memory is not small.
+        if (!engine.available()) throw NoEngine{};
         return spoken.emplace(std::string(mathml), engine.speak(mathml)).first->second;
     };
     bool lowered = false;
@@ -68,7 +73,7 @@ int main(int argc, char** argv) {
                                               : key == 39 ? mathspeech::Step::Right
                                                           : mathspeech::Step::Down;
                 answer = engine.step(step);
-            } else if (method == "label" && engine.available()) {
+            } else if (method == "label") {
                 // Work the reader does not wait for: the screen reader and
                 // the page the reader is in come first.
                 if (!lowered) {
@@ -83,6 +88,9 @@ int main(int argc, char** argv) {
                     answer = "[]";
                 } catch (const Abandoned&) {
                     return 0;
+                } catch (const NoEngine&) {
+                    // The chapter left as it was, for an opening that has
+                    // the engine.
                 }
             }
         }

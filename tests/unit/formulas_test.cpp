@@ -5,9 +5,11 @@
 #include "epub/mathspeech.h"
 
 #include "platform/fileio.h"
+#include "platform/json.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -269,6 +271,30 @@ TEST(MathSpeech, TheHelperWritesAChaptersWordsWhileTheProgramGoesOn) {
     TestFolder empty;
     EXPECT_FALSE(mathspeech::Engine(mathspeech::Engine::InHelper{empty / "ravelund-mathspeech"})
                      .requestChapterWords(fileio::fromPath(file)));
+}
+
+// The helper run without its engine: chapters that need no engine's words
+// are answered all the same, a chapter that needs them is left as it was
+// and answered with nothing, for an opening that has the engine.
+TEST(MathSpeech, TheHelperLoadsItsEngineOnlyForAFormulaThatNeedsIt) {
+    TestFolder book;
+    const fs::path plain = book.path() / "testo.xhtml";
+    const fs::path named = book.path() / "con_nome.xhtml";
+    const fs::path unnamed = book.path() / "senza_nome.xhtml";
+    writeFile(plain, "<html><body><p>Nessuna formula.</p></body></html>");
+    writeFile(named, "<html><body><p>" + math("<mi>z</mi>", " alttext=\"zeta\"") + "</p></body></html>");
+    const std::string needing = "<html><body><p>" + math("<mfrac><mi>a</mi><mi>b</mi></mfrac>") + "</p></body></html>";
+    writeFile(unnamed, needing);
+    std::string requests;
+    for (const fs::path& file : {plain, named, unnamed})
+        requests += "[\"label\"," + json::quote(fileio::fromPath(file)) + "]\n";
+    writeFile(book / "richieste", requests);
+    const std::string command = "'" + mathspeech::helperProgram() + "' '" + book.str() + "/nessun_motore' < '" +
+                                book.str() + "/richieste' > '" + book.str() + "/risposte'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(readFile(book / "risposte"), "\"[]\"\n\"[[\\\"zeta\\\",\\\"z\\\"]]\"\nnull\n");
+    EXPECT_NE(readFile(named).find("aria-label=\"zeta\""), std::string::npos);
+    EXPECT_EQ(readFile(unnamed), needing);
 }
 
 TEST(MathSpeech, AHelperLetGoInTheMiddleOfAChapterLeavesItWhole) {
