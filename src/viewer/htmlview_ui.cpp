@@ -719,10 +719,7 @@ bool HtmlView::putCaretOn(std::string_view id) {
     return answer && answer->boolean;
 }
 
-HtmlView::Landing HtmlView::goToMatch(int n) {
-    readingWithCaret_ = false;
-    return landingFrom(call("focusMatch", "[" + std::to_string(n) + "]"));
-}
+HtmlView::Landing HtmlView::goToMatch(int n) { return land("[\"match\"," + std::to_string(n) + "]"); }
 
 std::optional<HtmlView::Formula> HtmlView::formulaAtCaret() {
     const auto answer = call("formulaAtCaret", "[]");

@@ -249,8 +249,8 @@ public:
     // the UTF-16 units it changes, each with what it becomes; nothing when
     // the view cannot tell.
     std::optional<std::vector<std::pair<char16_t, char16_t>>> caseFolding();
-    // The focus on highlight anchor n, spoken as the line that holds it; a
-    // landing whose text is empty when there is no such anchor.
+    // Lands on highlight anchor n, the caret at its start, spoken as the
+    // line that holds it; not focused when there is no such anchor.
     Landing goToMatch(int n);
 
     // Formulas (MathML). Each carries its spoken words as its aria-label

@@ -47,9 +47,6 @@ protected:
         // What the window manager does when the dialog closes.
         form.Raise();
     }
-    static std::string focusedId(TShowBookForm& form) {
-        return script(form, "document.activeElement ? document.activeElement.id : ''");
-    }
     // Its style, its destination (kept aside while it has not the focus,
     // as every link's) and its text.
     static std::string anchor(TShowBookForm& form, int n) {
@@ -61,7 +58,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Find, EveryMatchHighlightedInOrderAndTheFirstFocused) {
+TEST_F(Find, EveryMatchHighlightedInOrderAndTheFirstLandedOn) {
     installBook(houses());
     gui::AnswerMessages messages;
     read([&](TShowBookForm& form) {
@@ -76,7 +73,7 @@ TEST_F(Find, EveryMatchHighlightedInOrderAndTheFirstFocused) {
         EXPECT_EQ(script(form, "document.querySelector('#hitlink3 > i').textContent"), "sa");
         EXPECT_EQ(anchor(form, 4), "");
         EXPECT_TRUE(gui::waitFor([&] { return pageHasFocus(form); }));
-        EXPECT_EQ(focusedId(form), "hitlink1");
+        EXPECT_EQ(landedMatch(form), "hitlink1");
         // Spoken as the whole line that holds it.
         EXPECT_EQ(script(form, "document.activeElement.getAttribute('aria-label')"), "La Casa bianca.");
         EXPECT_TRUE(enabled(form, wxS("Cerca ancora")));
@@ -99,9 +96,9 @@ TEST_F(Find, CercaAncoraGoesThroughTheMatchesAndAsksAtTheEnd) {
         ASSERT_TRUE(gui::waitFor([&] { return showsChapter(form, 1) && pageHasFocus(form); }));
         find(form, wxS("casa"));
         gui::menuCommand(form, wxS("Cerca"), wxS("Cerca ancora"));
-        EXPECT_EQ(focusedId(form), "hitlink2");
+        EXPECT_EQ(landedMatch(form), "hitlink2");
         gui::menuCommand(form, wxS("Cerca"), wxS("Cerca ancora"));
-        EXPECT_EQ(focusedId(form), "hitlink3");
+        EXPECT_EQ(landedMatch(form), "hitlink3");
         EXPECT_TRUE(messages.seen.empty());
 
         messages.answer = wxID_NO;
@@ -110,13 +107,13 @@ TEST_F(Find, CercaAncoraGoesThroughTheMatchesAndAsksAtTheEnd) {
         EXPECT_EQ(messages.seen[0].text,
                   wxS("Nessun altro elemento da cercare. Vado al primo elemento da inizio pagina?"));
         EXPECT_EQ(messages.seen[0].caption, wxS("Attenzione"));
-        EXPECT_EQ(focusedId(form), "hitlink3");
+        EXPECT_EQ(landedMatch(form), "hitlink3");
         EXPECT_TRUE(gui::waitFor([&] { return pageHasFocus(form); }));
         // Still past the last one: asked again.
         messages.answer = wxID_YES;
         gui::menuCommand(form, wxS("Cerca"), wxS("Cerca ancora"));
         EXPECT_EQ(messages.seen.size(), 2u);
-        EXPECT_EQ(focusedId(form), "hitlink1");
+        EXPECT_EQ(landedMatch(form), "hitlink1");
         EXPECT_EQ(form.currentitemfind, 1);
     });
 }
@@ -137,7 +134,8 @@ TEST_F(Find, CancelledNothingFoundAndClearedTheReaderStaysWhereTheCaretWas) {
             << landingText(form);
         EXPECT_TRUE(enabled(form, wxS("Cerca ancora")));
         gui::menuCommand(form, wxS("Cerca"), wxS("Cerca ancora"));
-        EXPECT_EQ(focusedId(form), "hitlink");
+        EXPECT_EQ(landedMatch(form), "");
+        EXPECT_TRUE(landedOn(form, "Una CASA grande, un casale e la fine.")) << landingText(form);
         EXPECT_TRUE(messages.seen.empty());
 
         find(form, wxS("nessuna parola simile"));

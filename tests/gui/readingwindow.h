@@ -109,6 +109,14 @@ protected:
         return script(form, "var m = document.getElementById('hitlink');"
                             " m && document.activeElement === m ? m.getAttribute('aria-label') : ''");
     }
+    // The highlight anchor of a find the reader has landed on: the jump
+    // marker focused, the caret in the anchor; empty otherwise.
+    static std::string landedMatch(TShowBookForm& form) {
+        return script(form, "(function () { var m = document.getElementById('hitlink'), n = getSelection().anchorNode;"
+                            " var e = n && (n.nodeType === 1 ? n : n.parentElement);"
+                            " var a = e ? e.closest('a[id^=hitlink]') : null;"
+                            " return m && document.activeElement === m && a ? a.id : ''; })()");
+    }
     // Whether the reader has landed on this text, the page having the focus.
     static bool landedOn(TShowBookForm& form, const std::string& text) {
         return !form.EmbeddedWB1->Busy() && landingText(form) == text && pageHasFocus(form);

@@ -57,11 +57,13 @@ protected:
         focusRow(search.ListView1, row);
         gui::pressKey(search.ListView1, WXK_RETURN);
     }
-    // The highlight anchor that has the focus, and the text right after it.
-    static std::string focusedAnchor(TShowBookForm& form) {
-        return script(form, "var a = document.activeElement, r = document.createRange(); r.setStartAfter(a);"
-                            " r.setEnd(document.body, document.body.childNodes.length);"
-                            " a.id + '|' + r.toString().charAt(0)");
+    // The highlight anchor landed on, and the text right after it.
+    static std::string landedAnchor(TShowBookForm& form) {
+        const std::string id = landedMatch(form);
+        if (id.empty()) return "";
+        return id + "|" + script(form, "var r = document.createRange(); r.setStartAfter(document.getElementById('" + id +
+                                           "')); r.setEnd(document.body, document.body.childNodes.length);"
+                                           " r.toString().charAt(0)");
     }
 };
 
@@ -99,10 +101,10 @@ TEST_F(Search, HitsAreListedWithTheirPageAndFollowedToTheirOwnAnchor) {
             EXPECT_TRUE(gui::hasFocus(search.ListView1));
             follow(search, 2);
         });
-        // Its chapter with every match marked, the hit's own anchor focused
-        // and spoken as its line.
-        ASSERT_TRUE(gui::waitFor([&] { return focusedAnchor(form) == "hitlink3|3" && pageHasFocus(form); }))
-            << focusedAnchor(form);
+        // Its chapter with every match marked, the reader landed on the
+        // hit's own anchor and hearing its line.
+        ASSERT_TRUE(gui::waitFor([&] { return landedAnchor(form) == "hitlink3|3" && pageHasFocus(form); }))
+            << landedAnchor(form);
         EXPECT_EQ(form.itemfind, 3);
         EXPECT_EQ(pageOf(form, 3), pages[2]);
         EXPECT_EQ(script(form, "document.activeElement.getAttribute('aria-label')"), "Una CASA2 grande, un casa3le.");
@@ -114,8 +116,8 @@ TEST_F(Search, HitsAreListedWithTheirPageAndFollowedToTheirOwnAnchor) {
             EXPECT_EQ(search.ListView1->GetItemCount(), 5u);
             follow(search, 4);
         });
-        ASSERT_TRUE(gui::waitFor([&] { return focusedAnchor(form) == "hitlink2|5" && form.place.currentSpine == 2; }))
-            << focusedAnchor(form);
+        ASSERT_TRUE(gui::waitFor([&] { return landedAnchor(form) == "hitlink2|5" && form.place.currentSpine == 2; }))
+            << landedAnchor(form);
         EXPECT_EQ(pageOf(form, 2), pages[4]);
         EXPECT_NE(pages[4], pages[2]);
 
@@ -126,7 +128,7 @@ TEST_F(Search, HitsAreListedWithTheirPageAndFollowedToTheirOwnAnchor) {
             ASSERT_TRUE(gui::waitFor([&] { return search.ListView1->GetItemCount() == 2u; }));
             follow(search, 1);
         });
-        ASSERT_TRUE(gui::waitFor([&] { return focusedAnchor(form) == "hitlink2| "; })) << focusedAnchor(form);
+        ASSERT_TRUE(gui::waitFor([&] { return landedAnchor(form) == "hitlink2| "; })) << landedAnchor(form);
         EXPECT_EQ(script(form, "document.getElementById('hitlink2').textContent"), "CITT\xC3\x80");
         EXPECT_TRUE(messages.seen.empty());
     });
