@@ -394,7 +394,11 @@ void TShowBookForm::openIndexEntry(int n) {
 }
 
 void TShowBookForm::goToLink(const std::string& link, int spineIndex) {
-    if (const viewer::HtmlView::Element marker = EmbeddedWB1->getElementById("hitlink")) EmbeddedWB1->removeNode(marker);
+    // Nothing is shown yet as a book opens on its first entry: asking the
+    // page would wait for the engine to start before the chapter is asked for.
+    if (place.chapterShown())
+        if (const viewer::HtmlView::Element marker = EmbeddedWB1->getElementById("hitlink"))
+            EmbeddedWB1->removeNode(marker);
     enableFindAgain(false);
     rememberPlace();
     showTree(false);
