@@ -31,6 +31,16 @@ INSIDE = "capitolo"
 AFTER = LINES[1][len(WORD):].strip()
 
 
+def selects(word):
+    """The selection grown letter by letter to the whole word: the letters
+    Orca speaks as it grows (one or several at a time, as the keys come)
+    make the word."""
+    def check(said):
+        return word in "".join(u.text for u in said if u.text.rstrip(".") != "selezionato")
+    check.expected = word + " (selected)"
+    return check
+
+
 def first_is(text):
     """The first thing spoken is exactly this."""
     def check(said):
@@ -71,11 +81,11 @@ def main(executable):
             orca.quiet()
             for letter in WORD[:-1]:
                 listening.press("shift+Right")
-            step("shift+Right", says(WORD[-1]))
+            step("shift+Right", selects(WORD))
             # The dialog on its first colour; Enter keeps it, and the reader is
             # back on the line.
             step("ctrl+h", says("Evidenzia", "Giallo"))
-            step("Return", says(LINES[1]), inside=BOOK.title)
+            step("Return", says(LINES[1]), inside="Evidenzia")
             # Onto the line again: it is read whole, with where the highlight
             # begins and ends; a step by character inside it is only the
             # character, the words taking no place of the caret.
@@ -95,7 +105,7 @@ def main(executable):
             step("shift+Left", says(INSIDE[0]))
             step("ctrl+h", says("Evidenzia", "Giallo"))
             step("Down", says("Verde"))
-            step("Return", says(LINES[3]), inside=BOOK.title)
+            step("Return", says(LINES[3]), inside="Evidenzia")
             step("Up", says(LINES[2]))
             step("Down", says("Quarta riga del", "inizio evidenziazione verde", INSIDE, "fine evidenziazione verde"))
             # From the chapter's start, the next highlight: its line.
@@ -105,7 +115,7 @@ def main(executable):
             # The list: its row, with the colour.
             step("ctrl+shift+h", says("Evidenziazioni", WORD, "Giallo"))
             step("Down", says(INSIDE, "Verde"))
-            step("alt+F4", says(LINES[1]), inside=BOOK.title)
+            step("alt+F4", says(LINES[1]), inside="Evidenziazioni")
         finally:
             program.stop()
             orca.stop()
